@@ -1,0 +1,46 @@
+// The courseware: one full-screen window showing the shell's scene.
+#include <QApplication>
+#include <QDateTime>
+
+#include "screens/kinds.h"
+#include "stage/headless.h"
+#include "stage/window.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Maple Math");
+
+    stage::SceneLibrary library(stage::defaultContentDir(), stage::defaultVoiceDir());
+    stage::Registry registry;
+    courseware::registerKinds(registry);
+    stage::RealClock clock;
+    stage::SeededRandom random(static_cast<uint64_t>(QDateTime::currentMSecsSinceEpoch()));
+    stage::QtSoundBackend sound;
+    stage::Stage st(library, registry, clock, random, sound);
+
+    stage::StageWidget window(st);
+    window.setWindowTitle("Maple Math");
+    window.resize(1280, 720);
+    st.windowRequest = [&](int state) {
+        st.windowState = state;
+        if (state == 0) {
+            window.showNormal();
+        } else if (state == 1) {
+            window.showFullScreen();
+        } else {
+            QApplication::quit();
+        }
+    };
+
+    auto shell = std::make_shared<stage::Holder>(st);
+    shell->setName("start");
+    st.root().addChild(shell);
+    shell->load("start");
+    window.showFullScreen();
+    st.process();
+    window.schedule();
+    int rc = QApplication::exec();
+    shell->unload();
+    st.process();
+    return rc;
+}

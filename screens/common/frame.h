@@ -1,0 +1,60 @@
+// The common screen frame: back button, narration toggle with the screen's narration, entry
+// narration, page buttons, and the hooks for restart and the answer button. Built once and
+// configured per screen by its data node `frame`:
+//
+//   frame slot=tiandi page=2 pages=4       exercise page 2 of 4
+//   frame slot=ketang page=1               classroom page 1 (slot=mofa, slot=lian1 likewise)
+//
+// with optional overrides of the rule by slot: toggle=plain|traced|stopfirst|stopall,
+// buttons="1 2 3", entry=yes|no, entryname=sd2|sdd2, narration=NAME, wireframe=2.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "screens/common/base.h"
+
+namespace courseware {
+
+enum class Toggle { Plain, Traced, StopFirst, StopAll };
+
+struct FrameConfig {
+    enum class Slot { Story, Ketang, Tiandi, Lian };
+    Slot slot = Slot::Tiandi;
+    int page = 1, pages = 1;
+    std::string narration;   // the library sound `sd` plays
+    bool entry = false;      // the entry narration `title_sond` plays at entry
+    std::string entryName;   // the field that holds it: sd2 or sdd2
+    Toggle toggle = Toggle::Plain;
+    std::vector<int> buttons;  // the K of the wired g<K>
+    int wireFrame = 1;
+};
+
+class CommonFrame {
+public:
+    explicit CommonFrame(BaseScreen& s);
+    // Reads the configuration from the screen's data (rule by slot, then overrides).
+    static FrameConfig configure(const BaseScreen& s);
+    const FrameConfig& config() const { return cfg_; }
+
+    // Wires the frame; `restart` and `answer` are the screen kind's handlers (or none).
+    void wire(std::function<void()> restart = {}, std::function<void()> answer = {});
+    // The narration toggle.
+    void titleF();
+    // The screen's one channel: the sound the screen's code started last.
+    stage::ChannelId sc = 0;
+    // Plays a sound into sc (without stopping the one sc held).
+    void playIntoChannel(const std::string& sound) { sc = screen_.play(sound); }
+
+    int ketangID = 0, tiandiID = 0;
+
+private:
+    void wireNow(std::function<void()> restart, std::function<void()> answer);
+    BaseScreen& screen_;
+    FrameConfig cfg_;
+    std::string sd_;  // the narration's sound name
+    bool wired_ = false;
+};
+
+}  // namespace courseware

@@ -1,0 +1,16 @@
+// Narration screens: the common screen frame and nothing else that reacts (every story, and a
+// narration exercise page). Pictures and animations belong to the scene.
+#pragma once
+
+#include "screens/common/frame.h"
+
+namespace courseware {
+
+class NarrationScreen : public BaseScreen {
+public:
+    explicit NarrationScreen(stage::SceneInstance& s) : BaseScreen(s), frame(*this) {}
+    void setup() override { frame.wire(); }
+    CommonFrame frame;
+};
+
+}  // namespace courseware

@@ -1,0 +1,5 @@
+#include "screens/presentation/presentation.h"
+
+namespace courseware {
+void registerPresentationKinds(stage::Registry&) {}
+}  // namespace courseware

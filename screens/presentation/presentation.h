@@ -1,0 +1,8 @@
+// The classroom presentation screens: frame-select, reveal, step, drag-snap and highlight.
+#pragma once
+
+#include "stage/stage.h"
+
+namespace courseware {
+void registerPresentationKinds(stage::Registry& r);
+}

@@ -1,0 +1,47 @@
+#include "shell/menus.h"
+
+namespace courseware {
+
+void Cover::setup() {
+    onClick(need("_menu"), [this](stage::Element&) {  // aFun
+        if (auto* n = nav()) n->menuLoader();
+    });
+}
+
+void LessonMenu::setup() {
+    onClick(need("_exit"), [this](stage::Element&) {  // exitF
+        if (stage().windowRequest) stage().windowRequest(2);
+    });
+    for (int i = 1; i <= 24; ++i) {
+        onClick(need("a" + std::to_string(i)), [this](stage::Element& b) {  // aFun
+            lessionNum = b.name().substr(1);
+            if (auto* n = nav()) {
+                n->setField(Field::lessionNum, stage::textToInt(lessionNum));
+                n->caidanLoader();
+            }
+        });
+    }
+}
+
+void ContentsMenu::setup() {
+    onClick(need("_back"), [this](stage::Element&) {  // backF
+        if (auto* n = nav()) n->menuLoader();
+    });
+    for (int i = 1; i <= 4; ++i) {
+        onClick(need("a" + std::to_string(i)), [this](stage::Element& b) {  // aFun
+            neirongIndex = numberAfter(b.name(), 1);
+            if (auto* n = nav()) {
+                n->setField(Field::neirongIndex, neirongIndex);
+                n->neirongLoader();
+            }
+        });
+    }
+    int stopFrame = static_cast<int>(dataArg(data("stop"), 0, 0));
+    if (stopFrame < 1) {
+        debug(instance().def().sourceFile + ": a contents menu needs its stop frame in its data (stop 61)");
+        return;
+    }
+    root().onFrame(stopFrame, [this] { root().stop(); });
+}
+
+}  // namespace courseware

@@ -1,0 +1,32 @@
+// The cover, the lesson menu and the lesson contents menus: the screens that lead to a lesson.
+#pragma once
+
+#include "screens/common/base.h"
+
+namespace courseware {
+
+// The cover `face`: `_menu` opens the lesson menu.
+class Cover : public BaseScreen {
+public:
+    using BaseScreen::BaseScreen;
+    void setup() override;
+};
+
+// The lesson menu `menu`: `a1`..`a24` open a lesson's contents menu, `_exit` quits.
+class LessonMenu : public BaseScreen {
+public:
+    using BaseScreen::BaseScreen;
+    void setup() override;
+    std::string lessionNum;  // the digits of the button pressed last
+};
+
+// A lesson contents menu `caidan`: items `a1`..`a4`, `_back`; its opening animation stops for
+// good on the frame its data gives (`stop 61`).
+class ContentsMenu : public BaseScreen {
+public:
+    using BaseScreen::BaseScreen;
+    void setup() override;
+    int neirongIndex = 0;
+};
+
+}  // namespace courseware

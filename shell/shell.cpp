@@ -1,0 +1,120 @@
+#include "shell/shell.h"
+
+namespace courseware {
+
+void Shell::setup() {
+    // Full screen first; the window buttons work from this moment on.
+    if (stage().windowRequest) stage().windowRequest(1);
+    auto window = [this](int state) {
+        if (stage().windowRequest) stage().windowRequest(state);
+    };
+    onClick(need("_normal"), [window](stage::Element&) { window(0); });  // scaleF
+    onClick(need("_full"), [window](stage::Element&) { window(1); });    // fullF
+    onClick(need("_exit"), [window](stage::Element&) { window(2); });    // exitF
+
+    const char* names[3] = {"ld", "ld1", "ld2"};
+    for (int i = 0; i < 3; ++i) {
+        slots_[static_cast<size_t>(i)] = std::make_shared<stage::Holder>(stage());
+        slots_[static_cast<size_t>(i)]->setName(names[i]);
+        slots_[static_cast<size_t>(i)]->setScene(&instance());
+    }
+    url_[0] = "face";
+    // Stack the slots directly under the loading indicator: loaderMc, ld, ld1, ld2 from the top.
+    loader_ = &need("loaderMc");
+    stage::Element* above = loader_;
+    for (int i = 0; i < 3; ++i) {
+        int at = root().indexOf(above);
+        if (at < 0) at = static_cast<int>(root().children().size());
+        root().addChildAt(slots_[static_cast<size_t>(i)], static_cast<size_t>(at));
+        above = slots_[static_cast<size_t>(i)].get();
+    }
+    need("jiaobiao").setVisible(false);
+    loader_->setVisible(false);
+    instance().setTimeout(kStartDelayMs, [this] { faceloadFun(); });
+}
+
+void Shell::faceloadFun() {
+    need("jiaobiao").setVisible(true);
+    need("logo").setVisible(false);
+    loader_->setVisible(true);
+    slots_[0]->setCompletion([this] { complete(0); });
+    slots_[0]->load(url_[0]);
+}
+
+void Shell::complete(int slot) {
+    loader_->setVisible(false);
+    for (int i = 0; i < 3; ++i)
+        if (i != slot) slots_[static_cast<size_t>(i)]->unload();
+}
+
+int Shell::chooseSlot() {
+    if (!holdsScreen(*slots_[1])) ldIndex_ = 1;
+    else if (!holdsScreen(*slots_[2])) ldIndex_ = 2;
+    else if (ldIndex_ == 0) ldIndex_ = 1;
+    return ldIndex_;
+}
+
+void Shell::loadInto(int slot, const std::string& path, bool trace) {
+    auto& h = *slots_[static_cast<size_t>(slot)];
+    url_[static_cast<size_t>(slot)] = path;
+    if (trace) debug(path);
+    h.load(path);
+    if (!attached_[static_cast<size_t>(slot)]) {
+        attached_[static_cast<size_t>(slot)] = true;
+        h.setCompletion([this, slot] { complete(slot); });
+    }
+}
+
+void Shell::setField(Field f, int v) {
+    switch (f) {
+    case Field::lessionNum: lessionNum_ = v; break;
+    case Field::neirongIndex: neirongIndex_ = v; break;
+    case Field::ketangID: ketangID_ = v; break;
+    case Field::tiandiID: tiandiID_ = v; break;
+    }
+}
+
+int Shell::field(Field f) const {
+    switch (f) {
+    case Field::lessionNum: return lessionNum_;
+    case Field::neirongIndex: return neirongIndex_;
+    case Field::ketangID: return ketangID_;
+    case Field::tiandiID: return tiandiID_;
+    }
+    return 0;
+}
+
+void Shell::menuLoader() {
+    loader_->setVisible(true);
+    loadInto(chooseSlot(), "menu", false);
+}
+
+void Shell::caidanLoader() {
+    loader_->setVisible(true);
+    loadInto(chooseSlot(), lesson() + "/caidan", false);
+}
+
+void Shell::neirongLoader() {
+    static const char* items[] = {"mofa", "ketang1", "tiandi1", "lian1"};
+    loader_->setVisible(true);
+    int slot = chooseSlot();
+    if (neirongIndex_ < 1 || neirongIndex_ > 4) {
+        // No screen sets such an index; keep the slot's last request.
+        debug("the contents item " + std::to_string(neirongIndex_) + " does not exist");
+        return;
+    }
+    loadInto(slot, lesson() + "/" + items[neirongIndex_ - 1], false);
+}
+
+void Shell::ketangLoader() {
+    debug(std::to_string(ketangID_));
+    loader_->setVisible(true);
+    loadInto(chooseSlot(), lesson() + "/ketang" + std::to_string(ketangID_), true);
+}
+
+void Shell::tiandiLoader() {
+    loader_->setVisible(true);
+    loadInto(chooseSlot(), lesson() + "/tiandi" + std::to_string(tiandiID_), true);
+}
+
+}  // namespace courseware

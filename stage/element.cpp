@@ -1,0 +1,808 @@
+#include "stage/element.h"
+
+#include <QFont>
+#include <QHash>
+#include <QImageReader>
+#include <QPainter>
+#include <QPainterPathStroker>
+#include <QPixmap>
+#include <QSvgRenderer>
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <tuple>
+
+#include "stage/stage.h"
+
+namespace stage {
+
+// ---- Element ---------------------------------------------------------------------------------
+
+Element::~Element() {
+    for (auto& c : children_) c->parent_ = nullptr;
+}
+
+Stage* Element::stage() const { return scene_ ? &scene_->stage() : nullptr; }
+
+void Element::changed() {
+    if (scene_) scene_->stage().markDirty(this);
+}
+
+void Element::attach(ElementPtr c) {
+    if (c->parent_) c->parent_->removeChild(c.get());
+    c->parent_ = this;
+    if (!c->scene_) c->scene_ = scene_;
+}
+
+void Element::addChild(ElementPtr c) {
+    if (!c || c.get() == this) return;
+    attach(c);
+    children_.push_back(std::move(c));
+    children_.back()->changed();
+}
+
+void Element::addChildAt(ElementPtr c, size_t index) {
+    if (!c || c.get() == this) return;
+    attach(c);
+    index = std::min(index, children_.size());
+    children_.insert(children_.begin() + static_cast<long>(index), c);
+    c->changed();
+}
+
+void Element::removeChild(Element* c) {
+    for (auto it = children_.begin(); it != children_.end(); ++it) {
+        if (it->get() == c) {
+            c->changed();
+            c->parent_ = nullptr;
+            ElementPtr keep = *it;  // the caller may hold the last reference
+            children_.erase(it);
+            return;
+        }
+    }
+}
+
+void Element::removeAllChildren() {
+    auto old = std::move(children_);
+    children_.clear();
+    for (auto& c : old) {
+        c->changed();
+        c->parent_ = nullptr;
+    }
+}
+
+void Element::removeFromParent() {
+    if (parent_) parent_->removeChild(this);
+}
+
+int Element::indexOf(const Element* c) const {
+    for (size_t i = 0; i < children_.size(); ++i)
+        if (children_[i].get() == c) return static_cast<int>(i);
+    return -1;
+}
+
+void Element::setChildIndex(Element* c, size_t index) {
+    int i = indexOf(c);
+    if (i < 0) return;
+    ElementPtr keep = children_[static_cast<size_t>(i)];
+    children_.erase(children_.begin() + i);
+    index = std::min(index, children_.size());
+    children_.insert(children_.begin() + static_cast<long>(index), keep);
+    keep->changed();
+}
+
+void Element::moveToIndexOf(Element* c, Element* other) {
+    int j = indexOf(other);
+    if (j < 0) return;
+    setChildIndex(c, static_cast<size_t>(j));
+}
+
+void Element::raiseToTop(Element* c) { setChildIndex(c, children_.size()); }
+
+Element* Element::child(const std::string& name) const {
+    for (const auto& c : children_)
+        if (c->name_ == name) return c.get();
+    return nullptr;
+}
+
+Element* Element::find(const std::string& path) const {
+    const Element* e = this;
+    size_t i = 0;
+    while (e && i <= path.size()) {
+        size_t j = path.find('.', i);
+        if (j == std::string::npos) j = path.size();
+        e = e->child(path.substr(i, j - i));
+        i = j + 1;
+    }
+    return const_cast<Element*>(e);
+}
+
+void Element::setPos(double x, double y) {
+    scripted = true;
+    if (x == x_ && y == y_) return;
+    changed();
+    x_ = x;
+    y_ = y;
+    changed();
+}
+
+void Element::setScale(double sx, double sy) {
+    scripted = true;
+    if (sx == sx_ && sy == sy_) return;
+    changed();
+    sx_ = sx;
+    sy_ = sy;
+    changed();
+}
+
+void Element::setRotation(double d) {
+    scripted = true;
+    if (d == rot_) return;
+    changed();
+    rot_ = d;
+    changed();
+}
+
+void Element::setAlpha(double a) {
+    scripted = true;
+    a = std::clamp(a, 0.0, 1.0);
+    if (a == alpha_) return;
+    alpha_ = a;
+    changed();
+}
+
+void Element::setVisible(bool v) {
+    if (v == visible_) return;
+    changed();
+    visible_ = v;
+    changed();
+}
+
+QTransform Element::localTransform() const {
+    QTransform t;
+    t.translate(x_, y_);
+    if (rot_ != 0) t.rotate(rot_);
+    if (sx_ != 1 || sy_ != 1) t.scale(sx_, sy_);
+    return t;
+}
+
+QTransform Element::windowTransform() const {
+    QTransform t = localTransform();
+    for (const Element* p = parent_; p; p = p->parent_) t = t * p->localTransform();
+    return t;
+}
+
+QPointF Element::mapFromWindow(QPointF p) const {
+    bool ok = true;
+    QTransform inv = windowTransform().inverted(&ok);
+    return ok ? inv.map(p) : QPointF();
+}
+
+QPointF Element::mapTo(const Element* other, QPointF p) const {
+    QPointF w = mapToWindow(p);
+    return other ? other->mapFromWindow(w) : w;
+}
+
+namespace {
+void accumulate(const Element& e, const QTransform& t, QRectF& box, bool& any) {
+    QRectF own = e.contentBounds();
+    if (!own.isNull() || own.width() > 0 || own.height() > 0) {
+        QRectF m = t.mapRect(own);
+        box = any ? box.united(m) : m;
+        any = true;
+    }
+    for (const auto& c : e.children()) {
+        if (!c->visible() || c->isMask()) continue;
+        accumulate(*c, c->localTransform() * t, box, any);
+    }
+}
+}  // namespace
+
+QRectF Element::bounds(const Element* space) const {
+    QTransform t = windowTransform();
+    if (space) {
+        bool ok = true;
+        QTransform inv = space->windowTransform().inverted(&ok);
+        if (ok) t = t * inv;
+    }
+    QRectF box;
+    bool any = false;
+    QRectF own = contentBounds();
+    if (own.width() > 0 || own.height() > 0) {
+        box = t.mapRect(own);
+        any = true;
+    }
+    for (const auto& c : children_) {
+        if (!c->visible() || c->isMask()) continue;
+        accumulate(*c, c->localTransform() * t, box, any);
+    }
+    if (!any) return QRectF(t.map(QPointF(0, 0)), QSizeF(0, 0));
+    return box;
+}
+
+int Element::on(PointerType t, PointerHandler h) {
+    int id = nextListener_++;
+    listeners_.push_back({id, t, std::move(h)});
+    return id;
+}
+
+void Element::off(int id) {
+    listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(),
+                                    [id](const Listener& l) { return l.id == id; }),
+                     listeners_.end());
+}
+
+void Element::offAll(PointerType t) {
+    listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(),
+                                    [t](const Listener& l) { return l.type == t; }),
+                     listeners_.end());
+}
+
+bool Element::hasHandlers(PointerType t) const {
+    for (const auto& l : listeners_)
+        if (l.type == t) return true;
+    return false;
+}
+
+void Element::dispatch(PointerEvent& e) {
+    if (listeners_.empty()) return;
+    // Handlers may wire and unwire others while they run: take the ids first.
+    std::vector<int> ids;
+    for (const auto& l : listeners_)
+        if (l.type == e.type) ids.push_back(l.id);
+    ElementPtr keep = shared_from_this();
+    for (int id : ids) {
+        for (auto& l : listeners_) {
+            if (l.id != id) continue;
+            PointerHandler fn = l.fn;  // the handler may unwire itself
+            e.current = this;
+            fn(e);
+            break;
+        }
+    }
+}
+
+void Element::setGlow(std::optional<Glow> g) {
+    glow_ = g;
+    changed();
+}
+
+void Element::setTint(std::optional<Tint> t) {
+    tint_ = t;
+    changed();
+}
+
+void Element::setMask(Element* m) {
+    if (auto old = mask_.lock()) {
+        old->maskUsers_--;
+        old->changed();
+    }
+    mask_.reset();
+    if (m && m != this) {
+        mask_ = m->shared_from_this();
+        m->maskUsers_++;
+        m->changed();
+    }
+    changed();
+}
+
+TextField* Element::textField() {
+    if (kind_ == Kind::Text) return static_cast<TextField*>(this);
+    Element* t = child("txt");
+    if (t && t->kind_ == Kind::Text) return static_cast<TextField*>(t);
+    return nullptr;
+}
+
+std::string Element::text() {
+    TextField* t = textField();
+    return t ? t->value() : std::string();
+}
+
+void Element::setText(const std::string& s) {
+    if (TextField* t = textField()) t->setValue(s);
+}
+
+// ---- Shape -----------------------------------------------------------------------------------
+
+QRectF Shape::contentBounds() const {
+    QRectF r = path_.boundingRect();
+    if (style_.stroke) {
+        double w = style_.width / 2;
+        r.adjust(-w, -w, w, w);
+    }
+    return r;
+}
+
+bool Shape::hitsContent(QPointF local) const {
+    if (path_.contains(local)) return true;
+    if (style_.stroke || !style_.fill) {
+        // Open lines and outlines take the pointer along their stroke.
+        QPainterPathStroker s;
+        s.setWidth(std::max(style_.width, 4.0));
+        return s.createStroke(path_).contains(local);
+    }
+    return false;
+}
+
+void Shape::paintContent(QPainter& p) const {
+    p.setBrush(style_.fill ? QBrush(*style_.fill) : Qt::NoBrush);
+    if (style_.stroke) {
+        QPen pen(*style_.stroke, style_.width);
+        pen.setJoinStyle(Qt::RoundJoin);
+        pen.setCapStyle(Qt::RoundCap);
+        p.setPen(pen);
+    } else {
+        p.setPen(Qt::NoPen);
+    }
+    p.drawPath(path_);
+}
+
+// ---- Picture ---------------------------------------------------------------------------------
+
+namespace {
+
+struct PictureSource {
+    std::unique_ptr<QSvgRenderer> svg;
+    QImage image;
+    QSizeF natural;
+};
+
+PictureSource& pictureSource(const std::string& file) {
+    static std::map<std::string, std::unique_ptr<PictureSource>> cache;
+    auto& slot = cache[file];
+    if (!slot) {
+        slot = std::make_unique<PictureSource>();
+        QString f = QString::fromStdString(file);
+        if (f.endsWith(".svg", Qt::CaseInsensitive)) {
+            slot->svg = std::make_unique<QSvgRenderer>(f);
+            if (slot->svg->isValid()) slot->natural = slot->svg->viewBoxF().size();
+        } else {
+            QImageReader r(f);
+            r.setAllocationLimit(64);
+            slot->image = r.read();
+            slot->natural = slot->image.size();
+        }
+    }
+    return *slot;
+}
+
+// Rendered pictures by file and device size, so that a frame only blits.
+const QImage& renderedPicture(const std::string& file, QSize size) {
+    struct Key {
+        std::string file;
+        int w, h;
+        bool operator<(const Key& o) const {
+            return std::tie(file, w, h) < std::tie(o.file, o.w, o.h);
+        }
+    };
+    static std::map<Key, QImage> cache;
+    static std::deque<Key> order;
+    Key k{file, size.width(), size.height()};
+    auto it = cache.find(k);
+    if (it != cache.end()) return it->second;
+    if (cache.size() > 600) {
+        cache.erase(order.front());
+        order.pop_front();
+    }
+    PictureSource& src = pictureSource(file);
+    QImage img(std::max(1, size.width()), std::max(1, size.height()), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        if (src.svg && src.svg->isValid()) src.svg->render(&p, QRectF(0, 0, img.width(), img.height()));
+        else if (!src.image.isNull()) p.drawImage(QRectF(0, 0, img.width(), img.height()), src.image);
+    }
+    order.push_back(k);
+    return cache.emplace(k, std::move(img)).first->second;
+}
+
+double deviceScaleOf(const QPainter& p) {
+    const QTransform& t = p.worldTransform();
+    return std::sqrt(std::abs(t.m11() * t.m22() - t.m12() * t.m21()));
+}
+
+}  // namespace
+
+QSizeF pictureNaturalSize(const std::string& file) { return pictureSource(file).natural; }
+
+void Picture::paintContent(QPainter& p) const {
+    if (box_.width() <= 0 || box_.height() <= 0) return;
+    double s = deviceScaleOf(p);
+    QSize dev(static_cast<int>(std::ceil(box_.width() * s)), static_cast<int>(std::ceil(box_.height() * s)));
+    if (dev.width() > 4096 || dev.height() > 4096) dev = dev.scaled(4096, 4096, Qt::KeepAspectRatio);
+    const QImage& img = renderedPicture(file_, dev);
+    p.drawImage(box_, img);
+}
+
+// ---- TextField -------------------------------------------------------------------------------
+
+void TextField::setValue(const std::string& t) {
+    if (t == text_) return;
+    text_ = t;
+    changed();
+}
+
+void TextField::paintContent(QPainter& p) const {
+    if (text_.empty()) return;
+    QFont f(QString::fromStdString(style_.font));
+    f.setPixelSize(std::max(1, static_cast<int>(std::lround(style_.size))));
+    f.setBold(style_.bold);
+    p.setFont(f);
+    p.setPen(style_.color);
+    int flags = Qt::TextWordWrap;
+    flags |= style_.halign < 0 ? Qt::AlignLeft : style_.halign > 0 ? Qt::AlignRight : Qt::AlignHCenter;
+    flags |= style_.valign < 0 ? Qt::AlignTop : style_.valign > 0 ? Qt::AlignBottom : Qt::AlignVCenter;
+    p.drawText(box_, flags, QString::fromStdString(text_));
+}
+
+// ---- Ink -------------------------------------------------------------------------------------
+
+Ink::Ink() : Element(Kind::Ink) {}
+
+void Ink::setArea(QRectF area) {
+    area_ = area;
+    rasterScale_ = 0;
+    changed();
+}
+
+void Ink::lineStyle(double width, QColor colour) {
+    width_ = width;
+    colour_ = colour;
+}
+
+void Ink::moveTo(QPointF p) { pen_ = p; }
+
+void Ink::lineTo(QPointF p) {
+    Seg s{pen_, p, width_, colour_};
+    pen_ = p;
+    ++segments_;
+    QRectF r = QRectF(s.a, s.b).normalized().adjusted(-s.width / 2 - 1, -s.width / 2 - 1, s.width / 2 + 1, s.width / 2 + 1);
+    inked_ = inked_.isNull() ? r : inked_.united(r);
+    // Keep the history compact: it only serves to redraw at another scale.
+    if (history_.size() < 200000) history_.push_back(s);
+    if (rasterScale_ > 0) {
+        QPainter rp(&raster_);
+        rp.setRenderHint(QPainter::Antialiasing);
+        rp.scale(rasterScale_, rasterScale_);
+        rp.translate(-area_.topLeft());
+        QPen pen(s.colour, s.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        rp.setPen(pen);
+        rp.drawLine(s.a, s.b);
+    }
+    changed();
+}
+
+void Ink::clear() {
+    history_.clear();
+    segments_ = 0;
+    inked_ = QRectF();
+    if (rasterScale_ > 0) raster_.fill(Qt::transparent);
+    changed();
+}
+
+void Ink::ensureRaster(double scale) const {
+    scale = std::clamp(scale, 0.25, 3.0);
+    if (rasterScale_ == scale && !raster_.isNull()) return;
+    rasterScale_ = scale;
+    raster_ = QImage(std::max(1, static_cast<int>(std::ceil(area_.width() * scale))),
+                     std::max(1, static_cast<int>(std::ceil(area_.height() * scale))),
+                     QImage::Format_ARGB32_Premultiplied);
+    raster_.fill(Qt::transparent);
+    QPainter rp(&raster_);
+    rp.setRenderHint(QPainter::Antialiasing);
+    rp.scale(scale, scale);
+    rp.translate(-area_.topLeft());
+    for (const Seg& s : history_) {
+        rp.setPen(QPen(s.colour, s.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        rp.drawLine(s.a, s.b);
+    }
+}
+
+bool Ink::hitsContent(QPointF local) const {
+    if (segments_ == 0 || !inked_.contains(local)) return false;
+    if (rasterScale_ == 0) ensureRaster(1);
+    QPointF d = (local - area_.topLeft()) * rasterScale_;
+    int x = static_cast<int>(d.x()), y = static_cast<int>(d.y());
+    if (x < 0 || y < 0 || x >= raster_.width() || y >= raster_.height()) return false;
+    return qAlpha(raster_.pixel(x, y)) > 0;
+}
+
+void Ink::paintContent(QPainter& p) const {
+    if (segments_ == 0) return;
+    ensureRaster(deviceScaleOf(p));
+    p.drawImage(area_, raster_);
+}
+
+// ---- Clip ------------------------------------------------------------------------------------
+
+Clip::Clip(std::shared_ptr<const SymbolDef> def) : Element(Kind::Clip), def_(std::move(def)) {
+    total_ = std::max(1, def_ ? def_->frames : 1);
+    if (def_) {
+        setHover(def_->hover);
+        setHand(def_->hand);
+    }
+}
+
+void Clip::play() { playing_ = true; }
+void Clip::stop() { playing_ = false; }
+
+int Clip::frameOf(const std::string& label) const {
+    if (!def_) return 0;
+    auto it = def_->labels.find(label);
+    return it == def_->labels.end() ? 0 : it->second;
+}
+
+void Clip::gotoAndStop(int f) {
+    playing_ = false;
+    showFrame(std::clamp(f, 1, total_), true);
+}
+
+void Clip::gotoAndPlay(int f) {
+    playing_ = true;
+    showFrame(std::clamp(f, 1, total_), true);
+}
+
+bool Clip::gotoAndStop(const std::string& label) {
+    int f = frameOf(label);
+    if (!f) return false;
+    gotoAndStop(f);
+    return true;
+}
+
+bool Clip::gotoAndPlay(const std::string& label) {
+    int f = frameOf(label);
+    if (!f) return false;
+    gotoAndPlay(f);
+    return true;
+}
+
+int Clip::onFrame(int frame, std::function<void()> fn) {
+    int id = nextFrameFn_++;
+    frameFns_.push_back({id, frame, std::move(fn)});
+    return id;
+}
+
+void Clip::offFrame(int id) {
+    frameFns_.erase(std::remove_if(frameFns_.begin(), frameFns_.end(), [id](const FrameFn& f) { return f.id == id; }),
+                    frameFns_.end());
+}
+
+void Clip::tick() {
+    if (!playing_ || total_ <= 1) return;
+    showFrame(frame_ >= total_ ? 1 : frame_ + 1, true);
+}
+
+void Clip::enter() { showFrame(frame_, true); }
+
+void Clip::showFrame(int f, bool runActions) {
+    bool moved = f != frame_;
+    frame_ = f;
+    syncChildren();
+    if (moved) changed();
+    if (!runActions || !def_) return;
+    if (gotoDepth_ > 8) return;  // a chain of gotos that never settles
+    ++gotoDepth_;
+    ElementPtr keep = shared_from_this();
+    auto range = def_->actions.equal_range(f);
+    for (auto it = range.first; it != range.second; ++it) {
+        const Action& a = it->second;
+        if (frame_ != f) break;  // an earlier action went elsewhere
+        switch (a.kind) {
+        case Action::Kind::Stop: playing_ = false; break;
+        case Action::Kind::Play: playing_ = true; break;
+        case Action::Kind::GotoPlay:
+        case Action::Kind::GotoStop: {
+            int target = a.label.empty() ? a.frame : frameOf(a.label);
+            playing_ = a.kind == Action::Kind::GotoPlay;
+            showFrame(std::clamp(target, 1, total_), true);
+            break;
+        }
+        }
+    }
+    if (frame_ == f) {
+        std::vector<int> ids;
+        for (const auto& fn : frameFns_)
+            if (fn.frame == f) ids.push_back(fn.id);
+        for (int id : ids) {
+            for (auto& fn : frameFns_) {
+                if (fn.id != id) continue;
+                auto copy = fn.fn;
+                copy();
+                break;
+            }
+            if (frame_ != f) break;
+        }
+    }
+    --gotoDepth_;
+}
+
+namespace {
+double ease(double t, Ease e) {
+    switch (e) {
+    case Ease::Linear: return t;
+    case Ease::In: return t * t;
+    case Ease::Out: return 1 - (1 - t) * (1 - t);
+    case Ease::InOut: return t < 0.5 ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
+    }
+    return t;
+}
+}  // namespace
+
+void Clip::applyKeys(Element& e, const ElementDef& d) const {
+    if (d.keys.empty() || e.scripted) return;
+    int f = frame_;
+    const Key* a = nullptr;
+    const Key* b = nullptr;
+    for (const Key& k : d.keys) {
+        if (k.frame <= f) a = &k;
+        else if (!b) b = &k;
+    }
+    auto value = [&](std::optional<double> Key::*m, double dflt) {
+        // The last key at or before the frame that sets the property, and the next one after it.
+        const Key* pa = nullptr;
+        const Key* pb = nullptr;
+        for (const Key& k : d.keys) {
+            if (!(k.*m)) continue;
+            if (k.frame <= f) pa = &k;
+            else if (!pb) pb = &k;
+        }
+        if (!pa && !pb) return dflt;
+        if (!pa) return *(pb->*m);
+        if (!pb) return *(pa->*m);
+        double t = static_cast<double>(f - pa->frame) / static_cast<double>(pb->frame - pa->frame);
+        t = ease(t, pb->ease);
+        return *(pa->*m) + (*(pb->*m) - *(pa->*m)) * t;
+    };
+    (void)a;
+    (void)b;
+    e.setPos(value(&Key::x, d.x), value(&Key::y, d.y));
+    e.setScale(value(&Key::sx, d.sx), value(&Key::sy, d.sy));
+    e.setRotation(value(&Key::rot, d.rot));
+    e.setAlpha(value(&Key::alpha, d.alpha));
+    e.scripted = false;
+}
+
+void Clip::syncChildren() {
+    if (!def_ || !scene()) return;
+    const auto& defs = def_->children;
+    bool added = false;
+    for (size_t i = 0; i < defs.size(); ++i) {
+        const ElementDef& d = defs[i];
+        bool active = frame_ >= d.from && frame_ <= d.to;
+        Element* existing = nullptr;
+        for (const auto& c : children_)
+            if (c->placement == static_cast<int>(i)) {
+                existing = c.get();
+                break;
+            }
+        if (active && !existing) {
+            Builder b(scene()->defPtr(), scene());
+            ElementPtr e = b.element(d);
+            if (!e) continue;
+            e->placement = static_cast<int>(i);
+            size_t at = 0;
+            for (size_t k = 0; k < children_.size(); ++k) {
+                int pl = children_[k]->placement;
+                if (pl > static_cast<int>(i)) break;
+                if (pl >= 0) at = k + 1;
+            }
+            addChildAt(e, at);
+            applyKeys(*e, d);
+            if (e->kind() == Kind::Clip) {
+                auto* c = static_cast<Clip*>(e.get());
+                c->enter();
+                if (!c->symbol()->cls.empty()) {
+                    if (auto* f = scene()->stage().registry().clipKind(c->symbol()->cls)) (*f)(*c);
+                    else scene()->debug("the clip kind '" + c->symbol()->cls + "' of the symbol '" +
+                                        c->symbol()->name + "' is not known");
+                }
+            }
+            added = true;
+        } else if (!active && existing) {
+            removeChild(existing);
+        } else if (active && existing) {
+            applyKeys(*existing, d);
+        }
+    }
+    if (added) {
+        for (const auto& c : children_) {
+            if (!c->def || c->def->mask.empty() || c->mask()) continue;
+            if (Element* m = child(c->def->mask)) c->setMask(m);
+        }
+    }
+}
+
+// ---- Builder ---------------------------------------------------------------------------------
+
+std::shared_ptr<Clip> Builder::clip(std::shared_ptr<const SymbolDef> def) {
+    auto c = std::make_shared<Clip>(std::move(def));
+    c->setScene(inst_);
+    return c;
+}
+
+std::shared_ptr<Clip> Builder::symbol(const std::string& name) {
+    auto it = scene_->symbols.find(name);
+    if (it == scene_->symbols.end()) return nullptr;
+    auto c = clip(it->second);
+    c->setName(name);
+    c->enter();
+    c->scripted = false;
+    if (!it->second->cls.empty())
+        if (auto* f = inst_->stage().registry().clipKind(it->second->cls)) (*f)(*c);
+    return c;
+}
+
+ElementPtr Builder::element(const ElementDef& d) {
+    ElementPtr e;
+    switch (d.kind) {
+    case ElementDef::Kind::Place: {
+        auto it = scene_->symbols.find(d.symbol);
+        if (it == scene_->symbols.end()) return nullptr;
+        auto c = clip(it->second);
+        c->frame_ = std::clamp(d.startFrame, 1, c->totalFrames());
+        if (d.startStopped) c->playing_ = false;
+        e = c;
+        break;
+    }
+    case ElementDef::Kind::Clip:
+        e = clip(d.inlineSym);
+        break;
+    case ElementDef::Kind::Layer: {
+        auto l = std::make_shared<Layer>();
+        l->setScene(inst_);
+        for (const ElementDef& cd : d.inlineSym->children)
+            if (auto ce = element(cd)) {
+                ce->def = &cd;
+                if (ce->kind() == Element::Kind::Clip) static_cast<Clip*>(ce.get())->enter();
+                l->addChild(ce);
+            }
+        e = l;
+        break;
+    }
+    case ElementDef::Kind::Shape:
+        e = std::make_shared<Shape>(d.path, d.style);
+        break;
+    case ElementDef::Kind::Image: {
+        QRectF box = d.box;
+        if (d.naturalSize) {
+            extern QSizeF pictureNaturalSize(const std::string&);
+            box.setSize(pictureNaturalSize(d.file));
+        }
+        e = std::make_shared<Picture>(d.file, box);
+        break;
+    }
+    case ElementDef::Kind::Text: {
+        auto t = std::make_shared<TextField>(d.box, d.textStyle);
+        t->setValue(d.text.value_or(""));
+        e = t;
+        break;
+    }
+    case ElementDef::Kind::Ink:
+        e = std::make_shared<Ink>();
+        break;
+    }
+    e->setScene(inst_);
+    e->setName(d.name);
+    e->def = &d;
+    e->setPos(d.x, d.y);
+    e->setScale(d.sx, d.sy);
+    e->setRotation(d.rot);
+    e->setAlpha(d.alpha);
+    e->setVisible(d.visible);
+    e->setEnabled(d.enabled);
+    if (d.hover) e->setHover(true);
+    if (d.hand) e->setHand(true);
+    if (d.glow) e->setGlow(d.glow);
+    if (d.tint) e->setTint(d.tint);
+    e->scripted = false;
+    if (d.kind == ElementDef::Kind::Place && d.text) {
+        // The text of the instance's field `txt`: build the first frame to reach it.
+        auto* c = static_cast<Clip*>(e.get());
+        c->syncChildren();
+        c->setText(*d.text);
+    }
+    return e;
+}
+
+}  // namespace stage

@@ -1,0 +1,314 @@
+// Live display elements: the tree that a scene is instantiated into and that screens drive.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPainterPath>
+#include <QPointF>
+#include <QRectF>
+#include <QTransform>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "stage/scenedef.h"
+
+class QPainter;
+
+namespace stage {
+
+class Element;
+class Clip;
+class TextField;
+class SceneInstance;
+class Stage;
+using ElementPtr = std::shared_ptr<Element>;
+
+enum class PointerType { Press, Release, Click, Move };
+
+struct PointerEvent {
+    PointerType type = PointerType::Press;
+    QPointF window;             // pointer position in window (stage) coordinates
+    Element* target = nullptr;  // the topmost element under the pointer
+    Element* current = nullptr;  // the element whose handler runs
+};
+using PointerHandler = std::function<void(PointerEvent&)>;
+
+class Element : public std::enable_shared_from_this<Element> {
+public:
+    enum class Kind { Layer, Clip, Shape, Picture, Text, Ink, Holder };
+    explicit Element(Kind k) : kind_(k) {}
+    virtual ~Element();
+    Element(const Element&) = delete;
+    Element& operator=(const Element&) = delete;
+
+    Kind kind() const { return kind_; }
+    const std::string& name() const { return name_; }
+    void setName(std::string n) { name_ = std::move(n); }
+
+    // Tree and stacking order (index 0 is the bottom).
+    Element* parent() const { return parent_; }
+    const std::vector<ElementPtr>& children() const { return children_; }
+    void addChild(ElementPtr c);
+    void addChildAt(ElementPtr c, size_t index);
+    void removeChild(Element* c);
+    void removeAllChildren();
+    void removeFromParent();
+    int indexOf(const Element* c) const;
+    // Moves `c` to the stacking position `other` holds now; the elements between move one place.
+    void moveToIndexOf(Element* c, Element* other);
+    void setChildIndex(Element* c, size_t index);
+    void raiseToTop(Element* c);
+    Element* child(const std::string& name) const;  // a direct child by name
+    Element* find(const std::string& path) const;   // "a.b.c": children by name, in turn
+    ElementPtr ptr() { return shared_from_this(); }
+
+    // Properties.
+    double x() const { return x_; }
+    double y() const { return y_; }
+    QPointF pos() const { return {x_, y_}; }
+    void setPos(double x, double y);
+    void setPos(QPointF p) { setPos(p.x(), p.y()); }
+    double scaleX() const { return sx_; }
+    double scaleY() const { return sy_; }
+    void setScale(double s) { setScale(s, s); }
+    void setScale(double sx, double sy);
+    double rotation() const { return rot_; }
+    void setRotation(double degrees);
+    double alpha() const { return alpha_; }
+    void setAlpha(double a);
+    bool visible() const { return visible_; }
+    void setVisible(bool v);
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool e) { enabled_ = e; }
+    bool hover() const { return hover_; }
+    void setHover(bool h) { hover_ = h; }
+    bool hand() const { return hand_; }
+    void setHand(bool h) { hand_ = h; }
+
+    // Coordinates.
+    QTransform localTransform() const;
+    QTransform windowTransform() const;  // local to window
+    QPointF mapToWindow(QPointF p) const { return windowTransform().map(p); }
+    QPointF mapFromWindow(QPointF p) const;
+    QPointF mapTo(const Element* other, QPointF p) const;
+    // The axis-aligned box of everything the element shows, in `space`'s coordinates (null: window).
+    QRectF bounds(const Element* space = nullptr) const;
+    // Own content's box in local coordinates (not counting children).
+    virtual QRectF contentBounds() const { return {}; }
+    // True when the point (local) lies on the element's own shapes.
+    virtual bool hitsContent(QPointF local) const { (void)local; return false; }
+
+    // Pointer handlers: wired to this element, they also get events that bubble up from children.
+    int on(PointerType t, PointerHandler h);
+    void off(int id);
+    void offAll(PointerType t);
+    bool hasHandlers(PointerType t) const;
+    // Runs the handlers of this element for an event (used by the stage's routing).
+    void dispatch(PointerEvent& e);
+
+    // Effects.
+    void setGlow(std::optional<Glow> g);
+    const std::optional<Glow>& glow() const { return glow_; }
+    void setTint(std::optional<Tint> t);
+    const std::optional<Tint>& tint() const { return tint_; }
+    void setMask(Element* m);  // `m` is usually a sibling; it is not drawn and takes no pointer
+    Element* mask() const { return mask_.lock().get(); }
+    bool isMask() const { return maskUsers_ > 0; }
+
+    // The text field `txt` of this element (itself if it is a text field), or null.
+    TextField* textField();
+    std::string text();
+    void setText(const std::string& t);
+
+    // The scene instance the element belongs to, and its stage.
+    SceneInstance* scene() const { return scene_; }
+    void setScene(SceneInstance* s) { scene_ = s; }
+    Stage* stage() const;
+
+    // Timeline bookkeeping for elements placed by a clip's timeline.
+    int placement = -1;        // index in the parent symbol's children, or -1 when code added it
+    bool scripted = false;     // code moved it: keyframes no longer apply
+    const ElementDef* def = nullptr;
+
+    // Painting (the stage calls these).
+    virtual void paintContent(QPainter& p) const { (void)p; }
+    QRectF paintedBounds;  // window box at the last paint
+    bool hovered = false;
+
+    void changed();  // tells the stage that what the element shows has changed
+
+protected:
+    std::vector<ElementPtr> children_;
+
+private:
+    void attach(ElementPtr c);
+    Kind kind_;
+    std::string name_;
+    Element* parent_ = nullptr;
+    double x_ = 0, y_ = 0, sx_ = 1, sy_ = 1, rot_ = 0, alpha_ = 1;
+    bool visible_ = true, enabled_ = true, hover_ = false, hand_ = false;
+    std::optional<Glow> glow_;
+    std::optional<Tint> tint_;
+    std::weak_ptr<Element> mask_;
+    int maskUsers_ = 0;
+    SceneInstance* scene_ = nullptr;
+    struct Listener {
+        int id;
+        PointerType type;
+        PointerHandler fn;
+    };
+    std::vector<Listener> listeners_;
+    int nextListener_ = 1;
+    friend class Clip;
+};
+
+// A plain container.
+class Layer : public Element {
+public:
+    Layer() : Element(Kind::Layer) {}
+};
+
+class Shape : public Element {
+public:
+    Shape(QPainterPath path, Style style) : Element(Kind::Shape), path_(std::move(path)), style_(style) {}
+    QRectF contentBounds() const override;
+    bool hitsContent(QPointF local) const override;
+    void paintContent(QPainter& p) const override;
+    const QPainterPath& path() const { return path_; }
+
+private:
+    QPainterPath path_;
+    Style style_;
+};
+
+// An SVG or bitmap picture scaled into its box.
+class Picture : public Element {
+public:
+    Picture(std::string file, QRectF box) : Element(Kind::Picture), file_(std::move(file)), box_(box) {}
+    QRectF contentBounds() const override { return box_; }
+    bool hitsContent(QPointF local) const override { return box_.contains(local); }
+    void paintContent(QPainter& p) const override;
+    const std::string& file() const { return file_; }
+
+private:
+    std::string file_;
+    QRectF box_;
+};
+
+class TextField : public Element {
+public:
+    TextField(QRectF box, TextStyle style) : Element(Kind::Text), box_(box), style_(std::move(style)) {}
+    const std::string& value() const { return text_; }
+    void setValue(const std::string& t);
+    QRectF contentBounds() const override { return box_; }
+    bool hitsContent(QPointF local) const override { return box_.contains(local); }
+    void paintContent(QPainter& p) const override;
+    TextStyle& style() { return style_; }
+
+private:
+    QRectF box_;
+    TextStyle style_;
+    std::string text_;
+};
+
+// A drawing layer: straight segments with a line style. It takes the pointer where ink lies.
+// Painting and hit tests read a raster that grows with each segment, so their cost does not
+// depend on how much has been drawn.
+class Ink : public Element {
+public:
+    Ink();
+    void lineStyle(double width, QColor colour);
+    void moveTo(QPointF p);
+    void lineTo(QPointF p);
+    void clear();
+    size_t segments() const { return segments_; }
+    QRectF contentBounds() const override { return inked_; }
+    bool hitsContent(QPointF local) const override;
+    void paintContent(QPainter& p) const override;
+    void setArea(QRectF area);  // the region (local coordinates) that ink can cover
+
+private:
+    void ensureRaster(double scale) const;
+    struct Seg {
+        QPointF a, b;
+        double width;
+        QColor colour;
+    };
+    QRectF area_{0, 0, 1280, 720};
+    QPointF pen_;
+    double width_ = 4;
+    QColor colour_ = Qt::black;
+    size_t segments_ = 0;
+    QRectF inked_;
+    std::vector<Seg> history_;  // kept to redraw the raster at another scale
+    mutable QImage raster_;
+    mutable double rasterScale_ = 0;
+};
+
+// A clip: an element with a timeline of numbered, labelled frames.
+class Clip : public Element {
+public:
+    explicit Clip(std::shared_ptr<const SymbolDef> def);
+    int currentFrame() const { return frame_; }
+    int totalFrames() const { return total_; }
+    bool playing() const { return playing_; }
+    void play();
+    void stop();
+    void gotoAndStop(int frame);
+    void gotoAndPlay(int frame);
+    bool gotoAndStop(const std::string& label);
+    bool gotoAndPlay(const std::string& label);
+    int frameOf(const std::string& label) const;  // 0 when unknown
+    // Code run when the clip shows `frame` (after the content's own actions of that frame).
+    int onFrame(int frame, std::function<void()> fn);
+    void offFrame(int id);
+    const SymbolDef* symbol() const { return def_.get(); }
+    std::shared_ptr<const SymbolDef> symbolPtr() const { return def_; }
+
+    // Advances one frame if playing (the stage's tick).
+    void tick();
+    // Builds the children of the current frame and runs its actions (first appearance).
+    void enter();
+    // Data for a clip kind bound from code.
+    struct Behavior {
+        virtual ~Behavior() = default;
+    };
+    std::unique_ptr<Behavior> behavior;
+    QRectF contentBounds() const override { return {}; }
+
+private:
+    void showFrame(int f, bool runActions);
+    void syncChildren();
+    void applyKeys(Element& e, const ElementDef& d) const;
+    std::shared_ptr<const SymbolDef> def_;
+    int frame_ = 1, total_ = 1;
+    bool playing_ = true;
+    int gotoDepth_ = 0;
+    struct FrameFn {
+        int id, frame;
+        std::function<void()> fn;
+    };
+    std::vector<FrameFn> frameFns_;
+    int nextFrameFn_ = 1;
+    friend class Builder;
+};
+
+// Builds live elements from definitions.
+class Builder {
+public:
+    Builder(std::shared_ptr<const SceneDef> scene, SceneInstance* inst) : scene_(std::move(scene)), inst_(inst) {}
+    // A new instance of a symbol of the scene (first frame, its own label, scale 1).
+    std::shared_ptr<Clip> symbol(const std::string& name);
+    ElementPtr element(const ElementDef& d);
+    std::shared_ptr<Clip> clip(std::shared_ptr<const SymbolDef> def);
+
+private:
+    std::shared_ptr<const SceneDef> scene_;
+    SceneInstance* inst_;
+};
+
+}  // namespace stage

@@ -1,0 +1,185 @@
+// Painting the element tree, with the outer glow, the colour tint, masks and hover light.
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+#include "stage/stage.h"
+
+namespace stage {
+
+namespace {
+
+// Three passes of a box blur on the alpha channel approximate a gaussian.
+void blurAlpha(std::vector<float>& a, int w, int h, int radius) {
+    if (radius < 1) return;
+    std::vector<float> tmp(a.size());
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int y = 0; y < h; ++y) {
+            float sum = 0;
+            const float* row = &a[static_cast<size_t>(y) * w];
+            float* out = &tmp[static_cast<size_t>(y) * w];
+            for (int x = -radius; x <= radius; ++x) sum += row[std::clamp(x, 0, w - 1)];
+            for (int x = 0; x < w; ++x) {
+                out[x] = sum / (2 * radius + 1);
+                sum += row[std::min(x + radius + 1, w - 1)] - row[std::max(x - radius, 0)];
+            }
+        }
+        for (int x = 0; x < w; ++x) {
+            float sum = 0;
+            for (int y = -radius; y <= radius; ++y) sum += tmp[static_cast<size_t>(std::clamp(y, 0, h - 1)) * w + x];
+            for (int y = 0; y < h; ++y) {
+                a[static_cast<size_t>(y) * w + x] = sum / (2 * radius + 1);
+                sum += tmp[static_cast<size_t>(std::min(y + radius + 1, h - 1)) * w + x] -
+                       tmp[static_cast<size_t>(std::max(y - radius, 0)) * w + x];
+            }
+        }
+    }
+}
+
+void applyTint(QImage& img, const Tint& t) {
+    for (int y = 0; y < img.height(); ++y) {
+        auto* px = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            QRgb c = px[x];
+            int a = qAlpha(c);
+            if (!a) continue;
+            // Work on straight colour.
+            double r = qRed(c) * 255.0 / a, g = qGreen(c) * 255.0 / a, b = qBlue(c) * 255.0 / a;
+            double na = std::clamp(a * t.am + t.ao, 0.0, 255.0);
+            r = std::clamp(r * t.rm + t.ro, 0.0, 255.0);
+            g = std::clamp(g * t.gm + t.go, 0.0, 255.0);
+            b = std::clamp(b * t.bm + t.bo, 0.0, 255.0);
+            px[x] = qRgba(static_cast<int>(r * na / 255), static_cast<int>(g * na / 255),
+                          static_cast<int>(b * na / 255), static_cast<int>(na));
+        }
+    }
+}
+
+void paintSubtreeOpaque(QPainter& p, const Element& e) {
+    p.save();
+    e.paintContent(p);
+    for (const auto& c : e.children()) {
+        if (!c->visible()) continue;
+        p.save();
+        p.setWorldTransform(c->localTransform() * p.worldTransform());
+        paintSubtreeOpaque(p, *c);
+        p.restore();
+    }
+    p.restore();
+}
+
+}  // namespace
+
+void Stage::paint(QPainter& p, double deviceScale) {
+    (void)deviceScale;
+    ++paints;
+    base_ = p.worldTransform();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.fillRect(QRectF(0, 0, width(), height()), QColor(0xFF, 0xFB, 0xF2));
+    root_->paintedBounds = QRectF(0, 0, width(), height());
+    for (const auto& c : root_->children()) paintElement(p, *c, 1.0, QTransform());
+}
+
+void Stage::paintElement(QPainter& p, Element& e, double opacity, const QTransform& parentToWindow) {
+    if (!e.visible() || e.isMask()) {
+        e.paintedBounds = QRectF();
+        return;
+    }
+    QTransform toWindow = e.localTransform() * parentToWindow;
+    double op = opacity * e.alpha();
+    bool effects = e.glow() || e.tint() || e.mask() || (e.hover() && e.hovered);
+    if (effects) {
+        paintWithEffects(p, e, op, toWindow);
+        return;
+    }
+    QRectF own = e.contentBounds();
+    QRectF pb = own.isEmpty() ? QRectF() : toWindow.mapRect(own);
+    if (op > 0) {
+        p.save();
+        p.setWorldTransform(toWindow * base_);
+        p.setOpacity(op);
+        e.paintContent(p);
+        p.restore();
+    }
+    for (const auto& c : e.children()) {
+        paintElement(p, *c, op, toWindow);
+        if (!c->paintedBounds.isNull()) pb = pb.isNull() ? c->paintedBounds : pb.united(c->paintedBounds);
+    }
+    e.paintedBounds = pb;
+}
+
+void Stage::paintWithEffects(QPainter& p, Element& e, double op, const QTransform& toWindow) {
+    QRectF wb = e.bounds(nullptr);
+    double margin = e.glow() ? e.glow()->blur + 2 : 2;
+    QRectF padded = wb.adjusted(-margin, -margin, margin, margin);
+    e.paintedBounds = padded;
+    if (op <= 0 || padded.isEmpty()) return;
+    QRect dev = base_.mapRect(padded).toAlignedRect().intersected(QRect(-4096, -4096, 8192, 8192));
+    if (dev.width() <= 0 || dev.height() <= 0 || dev.width() * static_cast<qint64>(dev.height()) > 16'000'000) return;
+    QImage img(dev.size(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QTransform toImg = base_ * QTransform::fromTranslate(-dev.left(), -dev.top());
+    {
+        QPainter ip(&img);
+        ip.setRenderHint(QPainter::Antialiasing);
+        ip.setRenderHint(QPainter::SmoothPixmapTransform);
+        QTransform saved = base_;
+        base_ = toImg;
+        ip.setWorldTransform(toWindow * base_);
+        e.paintContent(ip);
+        for (const auto& c : e.children()) paintElement(ip, *c, 1.0, toWindow);
+        base_ = saved;
+    }
+    if (Element* m = e.mask()) {
+        QImage mi(dev.size(), QImage::Format_ARGB32_Premultiplied);
+        mi.fill(Qt::transparent);
+        {
+            QPainter mp(&mi);
+            mp.setRenderHint(QPainter::Antialiasing);
+            mp.setWorldTransform(m->windowTransform() * toImg);
+            paintSubtreeOpaque(mp, *m);
+        }
+        QPainter cp(&img);
+        cp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        cp.drawImage(0, 0, mi);
+    }
+    Tint tint = e.tint().value_or(Tint{});
+    if (e.hover() && e.hovered) {
+        tint.ro += 28;
+        tint.go += 28;
+        tint.bo += 28;
+    }
+    if (e.tint() || (e.hover() && e.hovered)) applyTint(img, tint);
+    if (e.glow()) {
+        const Glow& g = *e.glow();
+        int w = img.width(), h = img.height();
+        std::vector<float> a(static_cast<size_t>(w) * h);
+        for (int y = 0; y < h; ++y) {
+            const auto* px = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+            for (int x = 0; x < w; ++x) a[static_cast<size_t>(y) * w + x] = qAlpha(px[x]) / 255.0f;
+        }
+        double devScale = std::sqrt(std::abs(base_.determinant()));
+        blurAlpha(a, w, h, std::max(1, static_cast<int>(g.blur * devScale / 4)));
+        QImage glow(img.size(), QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < h; ++y) {
+            auto* px = reinterpret_cast<QRgb*>(glow.scanLine(y));
+            for (int x = 0; x < w; ++x) {
+                double v = std::clamp(a[static_cast<size_t>(y) * w + x] * g.strength * g.alpha, 0.0, 1.0);
+                int al = static_cast<int>(v * 255);
+                px[x] = qRgba(g.color.red() * al / 255, g.color.green() * al / 255, g.color.blue() * al / 255, al);
+            }
+        }
+        QPainter gp(&glow);
+        gp.drawImage(0, 0, img);
+        gp.end();
+        img = std::move(glow);
+    }
+    p.save();
+    p.setWorldTransform(QTransform());
+    p.setOpacity(op);
+    p.drawImage(dev.topLeft(), img);
+    p.restore();
+}
+
+}  // namespace stage

@@ -1,0 +1,619 @@
+#include "stage/stage.h"
+
+#include <QFile>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <iostream>
+
+namespace stage {
+
+// ---- Random ----------------------------------------------------------------------------------
+
+double FixedRandom::next() {
+    if (v_.empty()) return 0;
+    double r = v_[std::min(i_, v_.size() - 1)];
+    if (i_ < v_.size()) ++i_;
+    return std::clamp(r, 0.0, std::nextafter(1.0, 0.0));
+}
+
+double SeededRandom::next() {
+    // xorshift64*
+    s_ ^= s_ >> 12;
+    s_ ^= s_ << 25;
+    s_ ^= s_ >> 27;
+    uint64_t r = s_ * 2685821657736338717ull;
+    return static_cast<double>(r >> 11) * (1.0 / 9007199254740992.0);
+}
+
+// ---- Registry --------------------------------------------------------------------------------
+
+const ScreenFactory* Registry::screen(const std::string& cls) const {
+    auto it = screens_.find(cls);
+    return it == screens_.end() ? nullptr : &it->second;
+}
+
+const ClipKindFactory* Registry::clipKind(const std::string& cls) const {
+    auto it = clips_.find(cls);
+    return it == clips_.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> Registry::screenKinds() const {
+    std::vector<std::string> v;
+    for (auto& s : screens_) v.push_back(s.first);
+    return v;
+}
+
+// ---- Sound files -----------------------------------------------------------------------------
+
+double wavDurationMs(const std::string& file) {
+    QFile f(QString::fromStdString(file));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    QByteArray h = f.read(4096);
+    if (h.size() < 44 || std::memcmp(h.constData(), "RIFF", 4) != 0 || std::memcmp(h.constData() + 8, "WAVE", 4) != 0)
+        return 0;
+    auto u32 = [&](int at) {
+        const auto* d = reinterpret_cast<const unsigned char*>(h.constData() + at);
+        return static_cast<uint32_t>(d[0] | (d[1] << 8) | (d[2] << 16) | (static_cast<uint32_t>(d[3]) << 24));
+    };
+    uint32_t byteRate = 0;
+    int at = 12;
+    while (at + 8 <= h.size()) {
+        uint32_t size = u32(at + 4);
+        if (std::memcmp(h.constData() + at, "fmt ", 4) == 0 && at + 20 <= h.size()) byteRate = u32(at + 16);
+        if (std::memcmp(h.constData() + at, "data", 4) == 0) {
+            if (!byteRate) return 0;
+            // espeak-ng writes an unknown length into a streamed header; use the file size then.
+            uint64_t data = size == 0xFFFFFFFFu || size == 0 ? static_cast<uint64_t>(f.size() - at - 8) : size;
+            return 1000.0 * static_cast<double>(data) / byteRate;
+        }
+        at += 8 + static_cast<int>(size + (size & 1));
+        if (size > 1u << 30) break;
+    }
+    return 0;
+}
+
+// ---- Scene instances -------------------------------------------------------------------------
+
+SceneInstance::SceneInstance(Stage& st, std::shared_ptr<const SceneDef> def) : stage_(st), def_(std::move(def)) {
+    Builder b(def_, this);
+    root_ = b.clip(def_->root);
+    root_->setName("root");
+    stage_.addInstance(this);
+    nextTickAt = stage_.now() + 1000.0 / def_->fps;
+}
+
+SceneInstance::~SceneInstance() {
+    if (alive) stage_.endInstance(this);
+    screen_.reset();
+}
+
+bool SceneInstance::start(const Registry& reg, std::string& error) {
+    const ScreenFactory* f = nullptr;
+    if (!def_->cls.empty()) {
+        f = reg.screen(def_->cls);
+        if (!f) {
+            error = def_->sourceFile + ": the screen kind '" + def_->cls + "' is not known";
+            return false;
+        }
+    }
+    root_->enter();
+    if (f) {
+        screen_ = (*f)(*this);
+        if (screen_) screen_->setup();
+    }
+    return true;
+}
+
+int SceneInstance::onEnterFrame(std::function<void()> fn) {
+    int id = nextEnter_++;
+    enterFrame_.push_back({id, std::move(fn)});
+    return id;
+}
+
+void SceneInstance::offEnterFrame(int id) {
+    enterFrame_.erase(std::remove_if(enterFrame_.begin(), enterFrame_.end(), [id](const Fn& f) { return f.id == id; }),
+                      enterFrame_.end());
+}
+
+bool SceneInstance::hasEnterFrame(int id) const {
+    for (const auto& f : enterFrame_)
+        if (f.id == id) return true;
+    return false;
+}
+
+int SceneInstance::setTimeout(double ms, std::function<void()> fn) {
+    int id = stage_.addTimer(this, ms, std::move(fn));
+    timers_.push_back(id);
+    return id;
+}
+
+void SceneInstance::clearTimeout(int id) { stage_.removeTimer(id); }
+
+int SceneInstance::onWindow(PointerType t, PointerHandler fn) {
+    int id = stage_.addWindowListener(this, t, std::move(fn));
+    windows_.push_back(id);
+    return id;
+}
+
+void SceneInstance::offWindow(int id) { stage_.removeWindowListener(id); }
+
+ChannelId SceneInstance::playSound(const std::string& name) {
+    auto it = def_->sounds.find(name);
+    if (it == def_->sounds.end()) {
+        debug(def_->sourceFile + ": the sound '" + name + "' is not in the scene");
+        return 0;
+    }
+    return stage_.playSound(this, it->second);
+}
+
+void SceneInstance::stopSound(ChannelId id) { stage_.stopSound(id); }
+
+std::shared_ptr<Clip> SceneInstance::makeSymbol(const std::string& name) {
+    Builder b(def_, this);
+    auto c = b.symbol(name);
+    if (!c) debug(def_->sourceFile + ": the symbol '" + name + "' is not in the scene's library");
+    return c;
+}
+
+void SceneInstance::debug(const std::string& text) const { stage_.debug(text); }
+
+namespace {
+void tickTree(Element& e) {
+    std::vector<ElementPtr> kids = e.children();
+    if (e.kind() == Element::Kind::Clip) static_cast<Clip&>(e).tick();
+    for (auto& k : kids)
+        if (k->parent() == &e && k->kind() != Element::Kind::Holder) tickTree(*k);
+}
+}  // namespace
+
+void SceneInstance::tick() {
+    if (!alive) return;
+    tickTree(*root_);
+    std::vector<int> ids;
+    for (const auto& f : enterFrame_) ids.push_back(f.id);
+    for (int id : ids) {
+        if (!alive) return;
+        for (auto& f : enterFrame_) {
+            if (f.id != id) continue;
+            auto fn = f.fn;
+            fn();
+            break;
+        }
+    }
+}
+
+// ---- Holder ----------------------------------------------------------------------------------
+
+Holder::Holder(Stage& st) : Element(Kind::Holder), stage_(st) {}
+
+Holder::~Holder() {
+    if (content_) {
+        stage_.endInstance(content_.get());
+        content_.reset();
+    }
+}
+
+Clip* Holder::contentRoot() const { return content_ ? &content_->root() : nullptr; }
+
+namespace {
+void unloadNested(Element& e) {
+    for (auto& c : e.children()) {
+        if (c->kind() == Element::Kind::Holder) static_cast<Holder&>(*c).unload();
+        else unloadNested(*c);
+    }
+}
+}  // namespace
+
+void Holder::unload() {
+    ++token_;
+    loading_ = false;
+    if (!content_) return;
+    unloadNested(content_->root());
+    stage_.endInstance(content_.get());
+    removeChild(&content_->root());
+    // The scene's own code may be on the stack: let it go at the end of this event.
+    std::shared_ptr<SceneInstance> dying(content_.release());
+    stage_.post([dying] {});
+}
+
+void Holder::load(const std::string& path) {
+    unload();
+    path_ = path;
+    loading_ = true;
+    int tok = ++token_;
+    std::weak_ptr<Element> self = shared_from_this();
+    stage_.post([this, tok, self] {
+        if (self.expired() || tok != token_) return;
+        std::string err;
+        auto def = stage_.library().scene(path_, err);
+        if (!def) {
+            stage_.debug(err);
+            loading_ = false;
+            return;
+        }
+        content_ = std::make_unique<SceneInstance>(stage_, def);
+        addChild(content_->rootPtr());
+        if (!content_->start(stage_.registry(), err)) {
+            stage_.debug("cannot load the scene '" + path_ + "': " + err);
+            unload();
+            return;
+        }
+        stage_.post([this, tok, self] {
+            if (self.expired() || tok != token_ || !content_) return;
+            loading_ = false;
+            if (completion_) {
+                auto fn = completion_;
+                fn();
+            }
+        });
+    });
+}
+
+// ---- Stage -----------------------------------------------------------------------------------
+
+Stage::Stage(SceneLibrary& lib, const Registry& reg, Clock& clock, Random& random, SoundBackend& sound)
+    : lib_(lib), reg_(reg), clock_(clock), random_(random), sound_(sound), root_(std::make_shared<Layer>()) {
+    root_->setName("window");
+}
+
+Stage::~Stage() {
+    // Holders end their scenes as the tree goes.
+    root_->removeAllChildren();
+    posted_.clear();
+}
+
+void Stage::debug(const std::string& text) {
+    debugLog.push_back(text);
+    if (debugLog.size() > 5000) debugLog.erase(debugLog.begin(), debugLog.begin() + 1000);
+    if (!quiet) std::cerr << text << std::endl;
+}
+
+void Stage::post(std::function<void()> fn) { posted_.emplace_back(now(), std::move(fn)); }
+
+void Stage::addInstance(SceneInstance* s) { instances_.push_back(s); }
+
+void Stage::removeInstance(SceneInstance* s) {
+    instances_.erase(std::remove(instances_.begin(), instances_.end(), s), instances_.end());
+}
+
+int Stage::addTimer(SceneInstance* owner, double ms, std::function<void()> fn) {
+    int id = nextId_++;
+    timers_.push_back({id, now() + std::max(0.0, ms), owner, std::move(fn)});
+    return id;
+}
+
+void Stage::removeTimer(int id) {
+    timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [id](const Timer& t) { return t.id == id; }),
+                  timers_.end());
+}
+
+int Stage::addWindowListener(SceneInstance* owner, PointerType t, PointerHandler fn) {
+    int id = nextId_++;
+    windowListeners_.push_back({id, owner, t, std::move(fn)});
+    return id;
+}
+
+void Stage::removeWindowListener(int id) {
+    windowListeners_.erase(std::remove_if(windowListeners_.begin(), windowListeners_.end(),
+                                          [id](const WindowListener& w) { return w.id == id; }),
+                           windowListeners_.end());
+}
+
+void Stage::endInstance(SceneInstance* s) {
+    if (!s->alive) return;
+    s->alive = false;
+    s->enterFrame_.clear();
+    timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [s](const Timer& t) { return t.owner == s; }),
+                  timers_.end());
+    windowListeners_.erase(std::remove_if(windowListeners_.begin(), windowListeners_.end(),
+                                          [s](const WindowListener& w) { return w.owner == s; }),
+                           windowListeners_.end());
+    for (auto it = channels_.begin(); it != channels_.end();) {
+        if (it->second.owner == s) {
+            if (now() < it->second.endsAt) sound_.stop(it->first);
+            it = channels_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (Element* d = dragged())
+        if (d->scene() == s) stopDrag();
+    removeInstance(s);
+}
+
+double Stage::nextDue() const {
+    double due = 1e300;
+    if (!posted_.empty()) return now();
+    for (const auto& t : timers_) due = std::min(due, t.due);
+    for (auto* s : instances_) due = std::min(due, s->nextTickAt);
+    return due;
+}
+
+void Stage::runDue(double until) {
+    for (int guard = 0; guard < 1000000; ++guard) {
+        while (!posted_.empty()) {
+            auto item = std::move(posted_.front());
+            posted_.pop_front();
+            eventTime_ = std::max(eventTime_, item.first);
+            item.second();
+        }
+        // The earliest due timer or tick.
+        int timerIdx = -1;
+        double tDue = 1e300;
+        for (size_t i = 0; i < timers_.size(); ++i)
+            if (timers_[i].due < tDue) {
+                tDue = timers_[i].due;
+                timerIdx = static_cast<int>(i);
+            }
+        SceneInstance* inst = nullptr;
+        double sDue = 1e300;
+        for (auto* s : instances_)
+            if (s->nextTickAt < sDue) {
+                sDue = s->nextTickAt;
+                inst = s;
+            }
+        if (timerIdx >= 0 && tDue <= until && tDue <= sDue) {
+            Timer t = std::move(timers_[static_cast<size_t>(timerIdx)]);
+            timers_.erase(timers_.begin() + timerIdx);
+            eventTime_ = std::max(eventTime_, tDue);
+            t.fn();
+            continue;
+        }
+        if (inst && sDue <= until) {
+            double step = 1000.0 / inst->fps();
+            eventTime_ = std::max(eventTime_, sDue);
+            inst->nextTickAt += step;
+            if (maxCatchUpMs > 0 && inst->nextTickAt < until - maxCatchUpMs) inst->nextTickAt = until;
+            inst->tick();
+            continue;
+        }
+        break;
+    }
+    // Forget channels that have ended by themselves.
+    for (auto it = channels_.begin(); it != channels_.end();) {
+        if (it->second.endsAt <= now()) it = channels_.erase(it);
+        else ++it;
+    }
+}
+
+void Stage::process() {
+    if (processing_) return;
+    processing_ = true;
+    double until = clock_.nowMs();
+    eventTime_ = std::min(std::max(eventTime_, 0.0), until);
+    inEvent_ = true;
+    runDue(until);
+    inEvent_ = false;
+    eventTime_ = until;
+    processing_ = false;
+}
+
+// ---- Pointer routing -------------------------------------------------------------------------
+
+namespace {
+bool hitsShapes(const Element& e, QPointF windowPt, const QTransform& toWindow) {
+    bool ok = true;
+    QPointF local = toWindow.inverted(&ok).map(windowPt);
+    if (ok && e.hitsContent(local)) return true;
+    for (const auto& c : e.children())
+        if (c->visible() && hitsShapes(*c, windowPt, c->localTransform() * toWindow)) return true;
+    return false;
+}
+}  // namespace
+
+Element* Stage::hit(Element* e, QPointF p, const QTransform& parentToWindow) {
+    if (!e->visible() || !e->enabled() || e->isMask()) return nullptr;
+    QTransform t = e->localTransform() * parentToWindow;
+    if (Element* m = e->mask()) {
+        QTransform mt = m->parent() ? m->windowTransform() : m->localTransform() * parentToWindow;
+        if (!hitsShapes(*m, p, mt)) return nullptr;
+    }
+    const auto& kids = e->children();
+    for (size_t i = kids.size(); i-- > 0;)
+        if (Element* r = hit(kids[i].get(), p, t)) return r;
+    bool ok = true;
+    QPointF local = t.inverted(&ok).map(p);
+    if (ok && e->hitsContent(local)) return e;
+    return nullptr;
+}
+
+Element* Stage::hitTest(QPointF p) {
+    Element* h = hit(root_.get(), p, QTransform());
+    // Shapes and pictures are the art of the element that holds them.
+    while (h && (h->kind() == Element::Kind::Shape || h->kind() == Element::Kind::Picture) && h->parent() &&
+           h->parent() != root_.get())
+        h = h->parent();
+    return h;
+}
+
+void Stage::dispatch(PointerType t, QPointF p, Element* target) {
+    std::vector<ElementPtr> chain;
+    for (Element* e = target; e; e = e->parent()) chain.push_back(e->shared_from_this());
+    PointerEvent ev;
+    ev.type = t;
+    ev.window = p;
+    ev.target = target;
+    for (auto& e : chain) e->dispatch(ev);
+}
+
+void Stage::pointerPress(QPointF p) {
+    pointer_ = p;
+    Element* target = hitTest(p);
+    pressTarget_ = target ? target->shared_from_this() : nullptr;
+    if (target) dispatch(PointerType::Press, p, target);
+    std::vector<int> ids;
+    for (auto& w : windowListeners_)
+        if (w.type == PointerType::Press) ids.push_back(w.id);
+    for (int id : ids)
+        for (auto& w : windowListeners_)
+            if (w.id == id) {
+                PointerEvent ev{PointerType::Press, p, target, nullptr};
+                auto fn = w.fn;
+                fn(ev);
+                break;
+            }
+}
+
+void Stage::pointerRelease(QPointF p) {
+    pointer_ = p;
+    Element* target = hitTest(p);
+    ElementPtr keepTarget = target ? target->shared_from_this() : nullptr;
+    if (target) dispatch(PointerType::Release, p, target);
+    // A click goes to the deepest element that both the press and the release fell on.
+    ElementPtr pressed = pressTarget_.lock();
+    pressTarget_.reset();
+    if (pressed && keepTarget && keepTarget->parent()) {
+        Element* common = nullptr;
+        for (Element* a = keepTarget.get(); a && !common; a = a->parent())
+            for (Element* b = pressed.get(); b; b = b->parent())
+                if (a == b) {
+                    common = a;
+                    break;
+                }
+        if (common && common != root_.get()) dispatch(PointerType::Click, p, common);
+    }
+    std::vector<int> ids;
+    for (auto& w : windowListeners_)
+        if (w.type == PointerType::Release) ids.push_back(w.id);
+    for (int id : ids)
+        for (auto& w : windowListeners_)
+            if (w.id == id) {
+                PointerEvent ev{PointerType::Release, p, target, nullptr};
+                auto fn = w.fn;
+                fn(ev);
+                break;
+            }
+}
+
+void Stage::pointerMove(QPointF p) {
+    pointer_ = p;
+    if (auto d = drag_.lock()) {
+        if (d->parent()) d->setPos(d->parent()->mapFromWindow(p) + dragOffset_);
+        else drag_.reset();
+    }
+    Element* target = hitTest(p);
+    if (target) dispatch(PointerType::Move, p, target);
+    std::vector<int> ids;
+    for (auto& w : windowListeners_)
+        if (w.type == PointerType::Move) ids.push_back(w.id);
+    for (int id : ids)
+        for (auto& w : windowListeners_)
+            if (w.id == id) {
+                PointerEvent ev{PointerType::Move, p, target, nullptr};
+                auto fn = w.fn;
+                fn(ev);
+                break;
+            }
+    updateHover(hitTest(p));
+}
+
+void Stage::updateHover(Element* target) {
+    std::vector<std::weak_ptr<Element>> chain;
+    bool hand = false;
+    for (Element* e = target; e; e = e->parent()) {
+        if (e->hover()) chain.push_back(e->shared_from_this());
+        if (e->hand() || (e->hover())) hand = true;
+    }
+    hand_ = hand;
+    for (auto& w : hoverChain_)
+        if (auto e = w.lock()) {
+            bool still = false;
+            for (auto& n : chain)
+                if (n.lock() == e) still = true;
+            if (!still && e->hovered) {
+                e->hovered = false;
+                e->changed();
+            }
+        }
+    for (auto& w : chain)
+        if (auto e = w.lock())
+            if (!e->hovered) {
+                e->hovered = true;
+                e->changed();
+            }
+    hoverChain_ = std::move(chain);
+}
+
+void Stage::startDrag(Element* e) {
+    if (!e || !e->parent()) return;
+    drag_ = e->shared_from_this();
+    dragOffset_ = e->pos() - e->parent()->mapFromWindow(pointer_);
+}
+
+void Stage::stopDrag() { drag_.reset(); }
+
+// ---- Sound -----------------------------------------------------------------------------------
+
+ChannelId Stage::playSound(SceneInstance* owner, const SoundDef& s) {
+    ChannelId id = nextId_++;
+    double ms = s.file.empty() ? 0 : wavDurationMs(s.file);
+    if (ms <= 0) {
+        if (s.isNarration() && !s.file.empty() && !QFile::exists(QString::fromStdString(s.file)))
+            debug("the narration '" + s.name + "' has no spoken file yet (" + s.file + ")");
+        ms = s.isNarration() ? 400.0 + 60.0 * static_cast<double>(s.say.size()) : 500.0;
+    }
+    channels_[id] = {owner, now() + ms, s.name};
+    if (auto* rec = dynamic_cast<RecordingBackend*>(&sound_)) rec->names[id] = s.name;
+    sound_.start(id, s, ms);
+    return id;
+}
+
+void Stage::stopSound(ChannelId id) {
+    auto it = channels_.find(id);
+    if (it == channels_.end()) return;
+    if (now() < it->second.endsAt) sound_.stop(id);
+    channels_.erase(it);
+}
+
+void Stage::stopAllSounds() {
+    for (auto& c : channels_)
+        if (now() < c.second.endsAt) sound_.stop(c.first);
+    channels_.clear();
+}
+
+bool Stage::soundPlaying(ChannelId id) const {
+    auto it = channels_.find(id);
+    return it != channels_.end() && now() < it->second.endsAt;
+}
+
+// ---- Painting --------------------------------------------------------------------------------
+
+namespace {
+bool attachedTo(const Element* e, const Element* root) {
+    for (; e; e = e->parent())
+        if (e == root) return true;
+    return false;
+}
+}  // namespace
+
+void Stage::markDirty(Element* e) {
+    if (!e->paintedBounds.isNull()) dirty_ = dirty_.isNull() ? e->paintedBounds : dirty_.united(e->paintedBounds);
+    if (changed_.size() < 4096) changed_.push_back(e->weak_from_this());
+    else dirtyAll_ = true;
+}
+
+QRectF Stage::takeDirtyRect() {
+    QRectF full(0, 0, width(), height());
+    QRectF r = dirty_;
+    for (auto& w : changed_)
+        if (auto e = w.lock())
+            if (attachedTo(e.get(), root_.get())) {
+                QRectF b = e->bounds(nullptr).adjusted(-2, -2, 2, 2);
+                if (e->glow()) {
+                    double m = e->glow()->blur + 4;
+                    b.adjust(-m, -m, m, m);
+                }
+                r = r.isNull() ? b : r.united(b);
+            }
+    changed_.clear();
+    dirty_ = QRectF();
+    if (dirtyAll_) {
+        dirtyAll_ = false;
+        return full;
+    }
+    return r.intersected(full);
+}
+
+}  // namespace stage

@@ -1,0 +1,335 @@
+// The stage: scene instances and their holders, time, pointer routing, sound, debug output,
+// random numbers and painting. One thread runs all of it in turn.
+#pragma once
+
+#include <QRegion>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "stage/element.h"
+#include "stage/scenedef.h"
+
+class QPainter;
+
+namespace stage {
+
+class Stage;
+class SceneInstance;
+class Screen;
+
+// ---- Time ------------------------------------------------------------------------------------
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual double nowMs() const = 0;
+};
+
+class ManualClock : public Clock {
+public:
+    double nowMs() const override { return t_; }
+    void set(double t) { t_ = t; }
+    void advance(double ms) { t_ += ms; }
+
+private:
+    double t_ = 0;
+};
+
+// ---- Random ----------------------------------------------------------------------------------
+class Random {
+public:
+    virtual ~Random() = default;
+    virtual double next() = 0;  // uniform in [0, 1)
+};
+
+// Replays a fixed list of values in turn (tests), then repeats the last.
+class FixedRandom : public Random {
+public:
+    explicit FixedRandom(std::vector<double> v) : v_(std::move(v)) {}
+    double next() override;
+    void set(std::vector<double> v) { v_ = std::move(v), i_ = 0; }
+
+private:
+    std::vector<double> v_;
+    size_t i_ = 0;
+};
+
+class SeededRandom : public Random {
+public:
+    explicit SeededRandom(uint64_t seed) : s_(seed ? seed : 0x9E3779B97F4A7C15ull) {}
+    double next() override;
+
+private:
+    uint64_t s_;
+};
+
+// ---- Sound -----------------------------------------------------------------------------------
+using ChannelId = int;
+
+class SoundBackend {
+public:
+    virtual ~SoundBackend() = default;
+    // Starts a sound; `durationMs` is its length as read from the file (or estimated).
+    virtual void start(ChannelId id, const SoundDef& s, double durationMs) = 0;
+    virtual void stop(ChannelId id) = 0;
+};
+
+// Keeps a log of what was started and stopped (tests and the headless driver).
+class RecordingBackend : public SoundBackend {
+public:
+    struct Entry {
+        std::string what;  // "play" or "stop"
+        std::string name;
+        ChannelId id;
+    };
+    void start(ChannelId id, const SoundDef& s, double) override { log.push_back({"play", s.name, id}); }
+    void stop(ChannelId id) override { log.push_back({"stop", names.count(id) ? names[id] : "", id}); }
+    std::vector<Entry> log;
+    std::map<ChannelId, std::string> names;
+};
+
+// ---- Screens and clip kinds ------------------------------------------------------------------
+class Screen {
+public:
+    explicit Screen(SceneInstance& s) : scene_(s) {}
+    virtual ~Screen() = default;
+    // Runs once when the scene's first frame is shown.
+    virtual void setup() = 0;
+    SceneInstance& instance() const { return scene_; }
+
+protected:
+    SceneInstance& scene_;
+};
+
+using ScreenFactory = std::function<std::unique_ptr<Screen>(SceneInstance&)>;
+using ClipKindFactory = std::function<void(Clip&)>;
+
+class Registry {
+public:
+    void addScreen(const std::string& cls, ScreenFactory f) { screens_[cls] = std::move(f); }
+    void addClipKind(const std::string& cls, ClipKindFactory f) { clips_[cls] = std::move(f); }
+    const ScreenFactory* screen(const std::string& cls) const;
+    const ClipKindFactory* clipKind(const std::string& cls) const;
+    std::vector<std::string> screenKinds() const;
+    bool hasScreen(const std::string& c) const { return screens_.count(c) != 0; }
+    bool hasClipKind(const std::string& c) const { return clips_.count(c) != 0; }
+
+private:
+    std::map<std::string, ScreenFactory> screens_;
+    std::map<std::string, ClipKindFactory> clips_;
+};
+
+// ---- Scene instances -------------------------------------------------------------------------
+// One loaded scene: its root clip, the screen that runs it, and everything it has started
+// (per-frame handlers, timers, window listeners, sounds); unloading ends all of it.
+class SceneInstance {
+public:
+    SceneInstance(Stage& st, std::shared_ptr<const SceneDef> def);
+    ~SceneInstance();
+
+    Stage& stage() const { return stage_; }
+    const SceneDef& def() const { return *def_; }
+    std::shared_ptr<const SceneDef> defPtr() const { return def_; }
+    Clip& root() const { return *root_; }
+    std::shared_ptr<Clip> rootPtr() const { return root_; }
+    Screen* screen() const { return screen_.get(); }
+    double fps() const { return def_->fps; }
+
+    // Per-frame handlers run on each of this scene's ticks, in the order wired.
+    int onEnterFrame(std::function<void()> fn);
+    void offEnterFrame(int id);
+    bool hasEnterFrame(int id) const;
+    // One-shot timer on the stage clock.
+    int setTimeout(double ms, std::function<void()> fn);
+    void clearTimeout(int id);
+    // Listeners on the whole window: every press, release or move.
+    int onWindow(PointerType t, PointerHandler fn);
+    void offWindow(int id);
+    // Sounds of this scene.
+    ChannelId playSound(const std::string& name);
+    void stopSound(ChannelId id);
+    bool hasSound(const std::string& name) const { return def_->sounds.count(name) != 0; }
+    // A new instance of one of the scene's symbols (a symbol copy).
+    std::shared_ptr<Clip> makeSymbol(const std::string& name);
+    void debug(const std::string& text) const;
+
+    // The stage's tick of this scene.
+    void tick();
+    double nextTickAt = 0;
+    bool alive = true;
+
+    // Builds the root and runs the screen's set-up; false when the class is unknown.
+    bool start(const Registry& reg, std::string& error);
+
+private:
+    friend class Stage;
+    Stage& stage_;
+    std::shared_ptr<const SceneDef> def_;
+    std::shared_ptr<Clip> root_;
+    std::unique_ptr<Screen> screen_;
+    struct Fn {
+        int id;
+        std::function<void()> fn;
+    };
+    std::vector<Fn> enterFrame_;
+    std::vector<int> timers_, windows_;
+    std::set<ChannelId> channels_;
+    int nextEnter_ = 1;
+};
+
+// An element that loads a scene into itself. A new load replaces whatever it held or was still
+// loading; the completion arrives as an event of its own after the scene's first frame has been
+// shown; unloading ends everything the scene started.
+class Holder : public Element {
+public:
+    explicit Holder(Stage& st);
+    ~Holder() override;
+    void load(const std::string& path);
+    void unload();
+    // The one completion routine of this holder (setting it again replaces it).
+    void setCompletion(std::function<void()> fn) { completion_ = std::move(fn); }
+    void clearCompletion() { completion_ = nullptr; }
+    bool holdsScene() const { return content_ != nullptr; }
+    bool loading() const { return loading_; }
+    SceneInstance* content() const { return content_.get(); }
+    Clip* contentRoot() const;
+    const std::string& path() const { return path_; }
+
+private:
+    Stage& stage_;
+    std::unique_ptr<SceneInstance> content_;
+    std::function<void()> completion_;
+    std::string path_;
+    int token_ = 0;
+    bool loading_ = false;
+};
+
+// ---- The stage -------------------------------------------------------------------------------
+class Stage {
+public:
+    Stage(SceneLibrary& lib, const Registry& reg, Clock& clock, Random& random, SoundBackend& sound);
+    ~Stage();
+
+    SceneLibrary& library() const { return lib_; }
+    const Registry& registry() const { return reg_; }
+    Layer& root() { return *root_; }
+    double width() const { return 1280; }
+    double height() const { return 720; }
+    // The time of the event being run (a timer or tick runs at its due time), else the clock's.
+    double now() const { return inEvent_ ? eventTime_ : clock_.nowMs(); }
+    Random& random() { return random_; }
+
+    // Debug output: stderr (unless quiet) and a log the headless driver reads.
+    void debug(const std::string& text);
+    std::vector<std::string> debugLog;
+    bool quiet = false;
+
+    // Runs a function as an event of its own, after the current one.
+    void post(std::function<void()> fn);
+    // Runs posted events, due timers and due scene ticks up to the clock's time.
+    void process();
+    // The time of the next timer or tick (for the window's timer).
+    double nextDue() const;
+    // In the real window: ticks more than this far behind are skipped rather than replayed.
+    double maxCatchUpMs = 0;
+
+    // Pointer input, in window (stage) coordinates.
+    void pointerPress(QPointF p);
+    void pointerRelease(QPointF p);
+    void pointerMove(QPointF p);
+    QPointF pointer() const { return pointer_; }
+    Element* hitTest(QPointF p);  // the topmost shown and enabled element under the point
+    bool handUnderPointer() const { return hand_; }
+    // Dragging keeps the offset between the pointer and the element's origin.
+    void startDrag(Element* e);
+    void stopDrag();
+    Element* dragged() const { return drag_.lock().get(); }
+
+    // Sound.
+    ChannelId playSound(SceneInstance* owner, const SoundDef& s);
+    void stopSound(ChannelId id);
+    void stopAllSounds();
+    bool soundPlaying(ChannelId id) const;
+    SoundBackend& soundBackend() { return sound_; }
+
+    // Window requests from the shell; the window (or the headless driver) acts on them.
+    std::function<void(int)> windowRequest;  // 0 normal, 1 full screen, 2 quit
+    int windowState = 1;                    // what was asked last
+
+    // Painting. `deviceScale` maps stage units to device pixels.
+    void paint(QPainter& p, double deviceScale);
+    void markDirty(Element* e);
+    void markAllDirty() { dirtyAll_ = true; }
+    bool needsPaint() const { return dirtyAll_ || !dirty_.isEmpty() || !changed_.empty(); }
+    // The region (stage units) to repaint, and forget it.
+    QRectF takeDirtyRect();
+    int paints = 0;
+
+    // Bookkeeping used by scene instances and holders.
+    void addInstance(SceneInstance* s);
+    void removeInstance(SceneInstance* s);
+    int addTimer(SceneInstance* owner, double ms, std::function<void()> fn);
+    void removeTimer(int id);
+    int addWindowListener(SceneInstance* owner, PointerType t, PointerHandler fn);
+    void removeWindowListener(int id);
+    void endInstance(SceneInstance* s);  // ends timers, listeners and sounds of a scene
+
+private:
+    void dispatch(PointerType t, QPointF p, Element* target);
+    Element* hit(Element* e, QPointF windowPt, const QTransform& parentToWindow);
+    void updateHover(Element* target);
+    void paintElement(QPainter& p, Element& e, double opacity, const QTransform& toWindow);
+    void paintWithEffects(QPainter& p, Element& e, double opacity, const QTransform& toWindow);
+    QTransform base_;  // window (stage) to device
+    void runDue(double until);
+
+    SceneLibrary& lib_;
+    const Registry& reg_;
+    Clock& clock_;
+    Random& random_;
+    SoundBackend& sound_;
+    std::shared_ptr<Layer> root_;
+    std::vector<SceneInstance*> instances_;
+    std::deque<std::pair<double, std::function<void()>>> posted_;
+    struct Timer {
+        int id;
+        double due;
+        SceneInstance* owner;
+        std::function<void()> fn;
+    };
+    std::vector<Timer> timers_;
+    struct WindowListener {
+        int id;
+        SceneInstance* owner;
+        PointerType type;
+        PointerHandler fn;
+    };
+    std::vector<WindowListener> windowListeners_;
+    struct Channel {
+        SceneInstance* owner;
+        double endsAt;
+        std::string name;
+    };
+    std::map<ChannelId, Channel> channels_;
+    int nextId_ = 1;
+    QPointF pointer_;
+    std::weak_ptr<Element> pressTarget_, drag_;
+    QPointF dragOffset_;
+    std::vector<std::weak_ptr<Element>> hoverChain_;
+    bool hand_ = false;
+    QRectF dirty_;
+    bool dirtyAll_ = true;
+    std::vector<std::weak_ptr<Element>> changed_;
+    bool processing_ = false;
+    bool inEvent_ = false;
+    double eventTime_ = 0;
+};
+
+// Reads the length of a WAV file in milliseconds (0 when unreadable).
+double wavDurationMs(const std::string& file);
+
+}  // namespace stage
