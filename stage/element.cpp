@@ -685,7 +685,7 @@ void Clip::syncChildren() {
             for (size_t k = 0; k < children_.size(); ++k) {
                 int pl = children_[k]->placement;
                 if (pl > static_cast<int>(i)) break;
-                if (pl >= 0) at = k + 1;
+                if (pl >= 0 || pl == Element::kUnderTimeline) at = k + 1;
             }
             addChildAt(e, at);
             applyKeys(*e, d);

@@ -131,6 +131,7 @@ public:
 
     // Timeline bookkeeping for elements placed by a clip's timeline.
     int placement = -1;        // index in the parent symbol's children, or -1 when code added it
+    static constexpr int kUnderTimeline = -2;  // code-added, kept under the timeline's elements
     bool scripted = false;     // code moved it: keyframes no longer apply
     const ElementDef* def = nullptr;
 

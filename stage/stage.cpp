@@ -80,6 +80,19 @@ SceneInstance::SceneInstance(Stage& st, std::shared_ptr<const SceneDef> def) : s
     Builder b(def_, this);
     root_ = b.clip(def_->root);
     root_->setName("root");
+    if (def_->bg) {
+        // The scene's background colour: painted under everything, it takes no pointer.
+        QPainterPath full;
+        full.addRect(QRectF(0, 0, def_->width, def_->height));
+        Style st;
+        st.fill = *def_->bg;
+        auto bg = std::make_shared<Shape>(full, st);
+        bg->setScene(this);
+        bg->setEnabled(false);
+        bg->setName("background");
+        bg->placement = Element::kUnderTimeline;
+        root_->addChild(bg);
+    }
     stage_.addInstance(this);
     nextTickAt = stage_.now() + 1000.0 / def_->fps;
 }
@@ -421,9 +434,9 @@ Element* Stage::hit(Element* e, QPointF p, const QTransform& parentToWindow) {
 
 Element* Stage::hitTest(QPointF p) {
     Element* h = hit(root_.get(), p, QTransform());
-    // Shapes and pictures are the art of the element that holds them.
-    while (h && (h->kind() == Element::Kind::Shape || h->kind() == Element::Kind::Picture) && h->parent() &&
-           h->parent() != root_.get())
+    // Unnamed shapes and pictures are the art of the element that holds them.
+    while (h && h->name().empty() && (h->kind() == Element::Kind::Shape || h->kind() == Element::Kind::Picture) &&
+           h->parent() && h->parent() != root_.get())
         h = h->parent();
     return h;
 }

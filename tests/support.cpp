@@ -1,0 +1,71 @@
+#include "tests/support.h"
+
+namespace testing_support {
+
+std::string fixtureDir() { return COURSEWARE_FIXTURE_DIR; }
+
+courseware::Shell& Courseware::startShell() {
+    runShell();
+    advance(courseware::Shell::kStartDelayMs + 100);
+    return *shell();
+}
+
+courseware::Shell* Courseware::shell() const {
+    stage::Holder* h = top();
+    if (!h || !h->content()) return nullptr;
+    return dynamic_cast<courseware::Shell*>(h->content()->screen());
+}
+
+void Courseware::openPath(int lesson, const std::string& page) {
+    courseware::Shell* s = shell();
+    ASSERT_NE(s, nullptr);
+    s->setField(courseware::Field::lessionNum, lesson);
+    if (page == "caidan") {
+        s->caidanLoader();
+    } else if (page == "mofa" || page == "lian1") {
+        s->setField(courseware::Field::neirongIndex, page == "mofa" ? 1 : 4);
+        s->neirongLoader();
+    } else if (page.rfind("ketang", 0) == 0) {
+        s->setField(courseware::Field::ketangID, std::stoi(page.substr(6)));
+        s->ketangLoader();
+    } else if (page.rfind("tiandi", 0) == 0) {
+        s->setField(courseware::Field::tiandiID, std::stoi(page.substr(6)));
+        s->tiandiLoader();
+    }
+    advance(100);
+}
+
+stage::Clip* Courseware::screenRoot() const {
+    courseware::Shell* s = shell();
+    if (!s) return nullptr;
+    int i = s->ldIndex();
+    stage::Holder* h = s->slot(i);
+    if (!h || !h->holdsScene() || h->loading()) h = s->slot(0);
+    return h ? h->contentRoot() : nullptr;
+}
+
+stage::Element* Courseware::el(const std::string& name) const {
+    stage::Clip* r = screenRoot();
+    return r ? r->find(name) : nullptr;
+}
+
+QPointF Courseware::at(const std::string& name) const {
+    stage::Element* e = el(name);
+    return e ? e->bounds(nullptr).center() : QPointF(-1, -1);
+}
+
+void Courseware::clickEl(const std::string& name) {
+    ASSERT_NE(el(name), nullptr) << name;
+    click(at(name));
+}
+
+bool Courseware::hasLine(const std::string& line) const { return countLines(line) > 0; }
+
+int Courseware::countLines(const std::string& line) const {
+    int n = 0;
+    for (const auto& l : debugLines())
+        if (l == line) ++n;
+    return n;
+}
+
+}  // namespace testing_support
