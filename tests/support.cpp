@@ -38,10 +38,11 @@ void Courseware::openPath(int lesson, const std::string& page) {
 stage::Clip* Courseware::screenRoot() const {
     courseware::Shell* s = shell();
     if (!s) return nullptr;
+    auto shows = [](stage::Holder* h) { return h && h->holdsScene() && !h->loading(); };
     int i = s->ldIndex();
-    stage::Holder* h = s->slot(i);
-    if (!h || !h->holdsScene() || h->loading()) h = s->slot(0);
-    return h ? h->contentRoot() : nullptr;
+    for (int k : {i, 3 - i, 0})
+        if (k >= 0 && k <= 2 && shows(s->slot(k))) return s->slot(k)->contentRoot();
+    return nullptr;
 }
 
 stage::Element* Courseware::el(const std::string& name) const {

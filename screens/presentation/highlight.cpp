@@ -1,0 +1,122 @@
+#include "screens/presentation/highlight.h"
+
+#include "screens/presentation/controls.h"
+
+namespace courseware {
+
+void HighlightScreen::setup() {
+    const stage::Node& t = data("tiles");
+    tiles = presentation::numbered(dataText(t, "prefix", "btn"), 0, static_cast<int>(dataNumber(t, "count", 0)));
+    const stage::Node& p = data("players");
+    playerPrefix = dataText(p, "prefix", "btnA");
+    int count = static_cast<int>(dataNumber(p, "count", 0));
+    players = presentation::numbered(playerPrefix, 0, count);
+    clips = presentation::numbered(dataText(p, "clips", "mc"), 0, count);
+    if (tiles.empty() || players.empty())
+        debug(instance().def().sourceFile + ": the screen needs tiles and play buttons");
+    for (const auto& c : clips) {
+        stage::Clip& clip = needClip(c);
+        if (clip.symbol() && !dynamic_cast<HighlightClip*>(clip.behavior.get()))
+            debug(instance().def().sourceFile + ": the clip '" + c + "' is not a highlight clip");
+    }
+
+    frame.wire([this] { restartF(); });
+    for (const auto& name : players) onClick(need(name), [this](stage::Element& b) { bofangF(b); });
+    for (const auto& name : tiles) onClick(need(name), [this](stage::Element& b) { btnF(b); });
+}
+
+void HighlightScreen::bofangF(stage::Element& player) {
+    n = numberAfter(player.name(), playerPrefix.size());
+    if (n < 0 || n >= static_cast<int>(clips.size())) return;
+    for (const auto& c : clips) needClip(c).gotoAndStop(1);
+    needClip(clips[static_cast<size_t>(n)]).gotoAndPlay(2);
+}
+
+void HighlightScreen::btnF(stage::Element& tile) {
+    if (tile.kind() == stage::Element::Kind::Clip) static_cast<stage::Clip&>(tile).gotoAndStop(2);
+}
+
+void HighlightScreen::restartF() {
+    for (const auto& t : tiles) needClip(t).gotoAndStop(1);
+    for (const auto& c : clips) needClip(c).gotoAndStop(1);
+}
+
+// ---- The highlight clip ------------------------------------------------------------------------
+
+void HighlightClip::Setbtn(const std::string& name, double s) const {
+    stage::Element* parent = clip.parent();
+    stage::Element* e = parent ? parent->child(name) : nullptr;
+    if (!e) {
+        if (clip.scene())
+            clip.scene()->debug(clip.symbol()->sourceFile + ": the highlight clip '" + clip.symbol()->name +
+                                "' finds no element '" + name + "' beside it");
+        return;
+    }
+    e->setScale(s);
+}
+
+void attachHighlight(stage::Clip& c) {
+    if (!c.symbol()) return;
+    auto h = std::make_unique<HighlightClip>(c);
+    const stage::SymbolDef& sym = *c.symbol();
+    auto report = [&](int line, const std::string& what) {
+        if (c.scene()) c.scene()->debug(sym.sourceFile + ":" + std::to_string(line) + ": " + what);
+    };
+    for (const stage::Node& n : sym.data.children) {
+        if (n.kind == "tiles") {
+            const stage::Value* prefix = n.prop("prefix");
+            const stage::Value* count = n.prop("count");
+            h->all = presentation::numbered(prefix ? prefix->text : "btn", 0,
+                                            count && count->isNumber() ? static_cast<int>(count->number) : 0);
+            continue;
+        }
+        if (n.kind != "at") {
+            report(n.line, "a highlight clip's data has 'tiles' and 'at' lines, not '" + n.kind + "'");
+            continue;
+        }
+        if (n.args.size() < 2 || !n.args[0].isNumber() || n.args[0].number < 1) {
+            report(n.line, "'at' takes a frame and its actions");
+            continue;
+        }
+        std::vector<HighlightClip::Act> acts;
+        std::string text = n.args[1].text;
+        size_t i = 0;
+        while (i <= text.size()) {
+            size_t j = text.find(';', i);
+            if (j == std::string::npos) j = text.size();
+            std::vector<std::string> w = BaseScreen::words(text.substr(i, j - i));
+            i = j + 1;
+            if (w.empty()) continue;
+            HighlightClip::Act a;
+            if (w.size() == 1 && w[0] == "stop") {
+                a.kind = HighlightClip::Act::Kind::Stop;
+            } else if (w.size() == 2 && stage::textToNumber(w[1]) > 0) {
+                a.kind = w[0] == "all" ? HighlightClip::Act::Kind::All : HighlightClip::Act::Kind::One;
+                a.name = w[0];
+                a.scale = stage::textToNumber(w[1]);
+            } else {
+                report(n.line, "a highlight action is 'stop', 'all SCALE' or 'NAME SCALE'");
+                continue;
+            }
+            acts.push_back(a);
+        }
+        h->table.emplace_back(static_cast<int>(n.args[0].number), std::move(acts));
+    }
+    HighlightClip* self = h.get();
+    for (const auto& [frame, acts] : self->table) {
+        c.onFrame(frame, [self, acts] {
+            for (const auto& a : acts) {
+                switch (a.kind) {
+                case HighlightClip::Act::Kind::Stop: self->clip.stop(); break;
+                case HighlightClip::Act::Kind::All:
+                    for (const auto& t : self->all) self->Setbtn(t, a.scale);
+                    break;
+                case HighlightClip::Act::Kind::One: self->Setbtn(a.name, a.scale); break;
+                }
+            }
+        });
+    }
+    c.behavior = std::move(h);
+}
+
+}  // namespace courseware

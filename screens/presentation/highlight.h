@@ -1,0 +1,71 @@
+// The highlight screen: tiles that the child can mark, and play buttons that each run their own
+// highlight clip, whose frame actions enlarge some of the tiles and later return them to size.
+// The screen's data:
+//
+//   frame slot=ketang page=1
+//   tiles prefix=btn count=12              the tiles btn0..btn11: frame 1 normal, frame 2 marked
+//   players prefix=btnA count=3 clips=mc   play button btnA<n> runs the highlight clip mc<n>
+//
+// A play button first sends every highlight clip to frame 1 (stopped), which runs that frame's
+// actions, then lets its own clip play from frame 2. A tile click marks the tile. Restart unmarks
+// every tile, then sends every highlight clip to frame 1.
+//
+// A highlight clip is a library symbol bound to the clip kind `highlight`; its frame actions are
+// the symbol's own data, run each time the clip arrives at that frame:
+//
+//   symbol mc0 class=highlight frames=280 {
+//     ... art ...
+//     action 1 stop                        the stops of the timeline itself
+//     action 280 stop
+//     data {
+//       tiles prefix=btn count=12          what "all" means
+//       at 1 "stop; all 1"                 frame 1: stop, every tile to scale 1
+//       at 36 "btn0 1; btn2 1.5"           frame 36: btn0 to 1, then btn2 to 1.5
+//     }
+//   }
+//
+// An action is `stop`, `all S` or `NAME S`; it sets the scale of the element NAME of the clip's
+// parent (the screen) to S on both axes (Setbtn). The clip's first frame is shown before the clip
+// kind is bound, so the content's own `action 1 stop` is what keeps it still at entry.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "screens/common/frame.h"
+
+namespace courseware {
+
+class HighlightScreen : public BaseScreen {
+public:
+    explicit HighlightScreen(stage::SceneInstance& s) : BaseScreen(s), frame(*this) {}
+    void setup() override;
+
+    void bofangF(stage::Element& player);  // play
+    void btnF(stage::Element& tile);       // mark
+    void restartF();
+
+    CommonFrame frame;
+    int n = 0;  // the number of the play button pressed last
+    std::vector<std::string> tiles, players, clips;
+    std::string playerPrefix;
+};
+
+// The highlight clip kind.
+struct HighlightClip : stage::Clip::Behavior {
+    explicit HighlightClip(stage::Clip& c) : clip(c) {}
+    // Sets the scale of the parent's element `name` to s on both axes.
+    void Setbtn(const std::string& name, double s) const;
+
+    struct Act {
+        enum class Kind { Stop, All, One } kind = Kind::One;
+        std::string name;
+        double scale = 1;
+    };
+    stage::Clip& clip;
+    std::vector<std::string> all;
+    std::vector<std::pair<int, std::vector<Act>>> table;  // frame -> actions, as the data gives them
+};
+void attachHighlight(stage::Clip& c);
+
+}  // namespace courseware

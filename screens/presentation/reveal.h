@@ -1,0 +1,48 @@
+// Reveal screens: reveal button `btn<n>` reveals its clips, which stay revealed until restart.
+// Reveals are independent and add up. The scene's data lists what each button reveals:
+//
+//   frame slot=ketang page=1
+//   buttons prefix=btn                      the reveal buttons' prefix (default btn); a button's
+//                                           number n is the number after it
+//   reveal 0 clip=mc0 by=visible            btn0 shows mc0; mc0 is hidden at entry and by restart
+//   reveal 1 clip=mc1 by=frame              btn1 sends mc1 to frame 2, stopped; restart sends it
+//                                           to frame 1, stopped; at entry it is left as it starts
+//   reveal 0 clip=mc0 by=frame to=end replay=2
+//                                           to= the revealed frame (a number or a label);
+//                                           replay=N: restart lets the clip play from frame N
+//
+// A button with several `reveal` lines reveals each of them in turn; restart takes back every
+// line in the order given.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "screens/common/frame.h"
+
+namespace courseware {
+
+class RevealScreen : public BaseScreen {
+public:
+    explicit RevealScreen(stage::SceneInstance& s) : BaseScreen(s), frame(*this) {}
+    void setup() override;
+
+    void btnF(stage::Element& button);
+    void restartF();
+
+    CommonFrame frame;
+    int n = 0;  // the number of the button pressed last
+
+    struct Reveal {
+        int button = 0;
+        std::string clip;
+        bool byFrame = false;  // else by visibility
+        int toFrame = 2;       // the revealed frame, when no label is given
+        std::string toLabel;
+        int replay = 0;        // restart plays from this frame; 0: restart stops on frame 1
+    };
+    std::string prefix;
+    std::vector<Reveal> reveals;
+};
+
+}  // namespace courseware

@@ -1,0 +1,362 @@
+// The tile fill-in machinery, the answer check and every single-row and grid screen of the
+// content, driven with the pointer.
+#include <QDirIterator>
+#include <map>
+#include <set>
+
+#include "screens/fillin/tilefill.h"
+#include "tests/support.h"
+
+using courseware::AnswerCheck;
+using courseware::TileFillScreen;
+using testing_support::Courseware;
+
+namespace {
+
+// A fixture scene (two cells sa0 and sa1 side by side, tiles 5 7 9 with limit 2) on its own.
+struct Small : stage::Headless {
+    Small() : stage::Headless(courseware::registerKinds, testing_support::fixtureDir()) { load("fill"); }
+    TileFillScreen& screen() { return *dynamic_cast<TileFillScreen*>(top()->content()->screen()); }
+    stage::Element* el(const std::string& n) { return top()->contentRoot()->find(n); }
+    QPointF at(const std::string& n) { return el(n)->bounds(nullptr).center(); }
+    std::string cell(int n) { return screen().fill->cellText(0, n); }
+    // Press a tile, let the copy follow to a point, release there.
+    stage::Element* drop(const std::string& tile, QPointF to) {
+        move(at(tile));
+        press(at(tile));
+        advance(50);
+        move(to);
+        advance(50);
+        release(to);
+        auto& lists = screen().fill->newToyArr();
+        int t = courseware::BaseScreen::numberAfter(tile, 1);
+        return lists[static_cast<size_t>(t)].empty() ? nullptr : lists[static_cast<size_t>(t)].back().get();
+    }
+    void dragCopy(stage::Element* copy, QPointF to) {
+        QPointF from = copy->bounds(nullptr).center();
+        move(from);
+        press(from);
+        move(to);
+        release(to);
+    }
+};
+
+}  // namespace
+
+TEST(TileFill, ACopyDropsIntoTheCellItsOriginIsIn) {
+    Small s;
+    stage::Element* copy = s.drop("a1", s.at("sa0"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(s.cell(0), "7");
+    EXPECT_EQ(copy->pos(), s.el("sa0")->pos()) << "the copy snaps onto the cell";
+    EXPECT_EQ(s.screen().fill->recordOf(0, 0), copy);
+    EXPECT_DOUBLE_EQ(copy->scaleX(), 0.5);
+    // Pressed and released in place: freed and taken again by the same cell.
+    s.dragCopy(copy, copy->bounds(nullptr).center());
+    EXPECT_EQ(s.cell(0), "7");
+    EXPECT_EQ(s.screen().fill->recordOf(0, 0), copy);
+    // Dragged to the other cell, then off every cell.
+    s.dragCopy(copy, s.at("sa1"));
+    EXPECT_EQ(s.cell(0), "99");
+    EXPECT_EQ(s.cell(1), "7");
+    s.dragCopy(copy, QPointF(640, 400));
+    EXPECT_EQ(s.cell(1), "99");
+    EXPECT_EQ(s.screen().fill->recordOf(0, 1), nullptr);
+}
+
+TEST(TileFill, CopyLimitHidesTheTileAtEquality) {
+    Small s;
+    s.drop("a0", QPointF(600, 400));
+    EXPECT_TRUE(s.el("a0")->visible());
+    s.drop("a0", QPointF(700, 400));
+    EXPECT_FALSE(s.el("a0")->visible()) << "the second copy reaches the limit of 2";
+    EXPECT_EQ(s.screen().fill->newToyArr()[0].size(), 2u);
+    s.press(s.at("a0"));  // a hidden tile takes no press
+    EXPECT_EQ(s.screen().fill->newToyArr()[0].size(), 2u);
+}
+
+TEST(TileFill, OverwriteLeavesTheCoveredCopyLoose) {
+    Small s;
+    stage::Element* first = s.drop("a1", s.at("sa0"));
+    stage::Element* second = s.drop("a2", s.at("sa0"));
+    EXPECT_EQ(s.cell(0), "9");
+    EXPECT_EQ(s.screen().fill->recordOf(0, 0), second);
+    s.dragCopy(second, QPointF(640, 420));
+    EXPECT_EQ(s.cell(0), "99") << "the cell reads empty though the covered copy lies on it";
+    EXPECT_EQ(first->pos(), s.el("sa0")->pos());
+    s.dragCopy(first, s.at("sa0"));
+    EXPECT_EQ(s.cell(0), "7");
+}
+
+TEST(TileFill, ADraggedCopyIsTestedAtItsOriginNotAtThePointer) {
+    Small s;
+    stage::Element* copy = s.drop("a1", QPointF(600, 400));
+    // Grab the copy 12 px right of its origin and release with the pointer just inside sa0.
+    QPointF grab = copy->mapToWindow(QPointF(0, 0)) + QPointF(12, 0);
+    QRectF cellBox = s.el("sa0")->bounds(nullptr);
+    QPointF release(cellBox.left() + 5, cellBox.center().y());
+    s.move(grab);
+    s.press(grab);
+    s.move(release);
+    s.release(release);
+    EXPECT_NEAR(copy->x(), release.x() - 12, 1e-6) << "the drag keeps the press offset";
+    EXPECT_EQ(s.cell(0), "99");
+}
+
+TEST(TileFill, RestartClearsEverythingAlsoDuringAFollow) {
+    Small s;
+    s.drop("a1", s.at("sa0"));
+    s.drop("a0", QPointF(600, 400));
+    s.drop("a0", QPointF(650, 400));
+    s.move(s.at("a2"));
+    s.press(s.at("a2"));  // a copy now follows the pointer
+    s.release(QPointF(1000, 300));  // over no copy: the follow goes on
+    EXPECT_TRUE(s.screen().fill->following());
+    s.clickOn("restart");
+    EXPECT_EQ(s.cell(0), "99");
+    EXPECT_TRUE(s.el("a0")->visible());
+    EXPECT_EQ(s.screen().fill->toyBox()->children().size(), 0u);
+    s.move(QPointF(300, 300));
+    s.advance(100);  // the follow has nothing left to move and never faults
+    stage::Element* again = s.drop("a0", s.at("sa1"));
+    EXPECT_EQ(s.cell(1), "5");
+    EXPECT_NE(again, nullptr);
+}
+
+TEST(AnswerCheck, MoviePickRoundsHalvesUp) {
+    struct Case {
+        double u;
+        bool right;
+        const char* movie;
+    } cases[] = {{0.1, true, "menu/dui1"}, {0.2, true, "menu/dui2"}, {0.5, true, "menu/dui3"},
+                 {0.6, true, "menu/dui3"}, {0.9, true, "menu/dui4"}, {0.3, false, "menu/cuo1"},
+                 {0.5, false, "menu/cuo2"}, {0.7, false, "menu/cuo2"}, {0.0, true, "menu/dui1"},
+                 {0.9999, false, "menu/cuo2"}};
+    for (const auto& c : cases) {
+        int i = AnswerCheck::pick(c.u, c.right);
+        EXPECT_STREQ(c.right ? AnswerCheck::dui[i] : AnswerCheck::cuo[i], c.movie) << c.u;
+    }
+}
+
+TEST(AnswerCheck, DaIsDisabledUntilTheMovieEndsAndAMissingMovieStillEndsTheCheck) {
+    Small s;
+    s.random.set({0.5});  // right: dui3 (one frame); wrong: cuo2, which this folder lacks
+    s.drop("a1", s.at("sa0"));
+    s.drop("a2", s.at("sa1"));
+    s.clickOn("da");
+    EXPECT_FALSE(s.el("da")->enabled());
+    EXPECT_EQ(s.screen().check.R_W, "dui");
+    ASSERT_NE(s.el("feedback"), nullptr);
+    EXPECT_EQ(s.top()->contentRoot()->children().back().get(), s.el("feedback")) << "the movie lies on top";
+    s.clickOn("da");  // a second click during the check does nothing
+    s.advance(1000.0 / 24 + 1);
+    EXPECT_EQ(s.el("feedback"), nullptr) << "a one-frame movie goes at the first tick";
+    EXPECT_TRUE(s.el("da")->enabled());
+    s.clickOn("restart");
+    s.clearDebug();
+    s.clickOn("da");
+    EXPECT_EQ(s.screen().check.R_W, "cuo");
+    s.advance(200);
+    EXPECT_TRUE(s.el("da")->enabled()) << "the check ends without its movie";
+    EXPECT_EQ(s.el("feedback"), nullptr);
+}
+
+TEST(AnswerCheck, RestartDuringAMovieClearsUnderIt) {
+    Small s;
+    s.random.set({0.3});  // dui2: twelve frames
+    s.drop("a1", s.at("sa0"));
+    s.drop("a2", s.at("sa1"));
+    s.clickOn("da");
+    s.advance(100);
+    s.clickOn("restart");
+    EXPECT_EQ(s.cell(0), "99");
+    EXPECT_NE(s.el("feedback"), nullptr) << "restart leaves the movie alone";
+    EXPECT_FALSE(s.el("da")->enabled());
+    s.advance(1000);
+    EXPECT_EQ(s.el("feedback"), nullptr);
+    EXPECT_TRUE(s.el("da")->enabled());
+}
+
+// ---- Every single-row and grid screen of the content ------------------------------------------
+
+namespace {
+
+std::vector<std::string> fillScenes() {
+    std::vector<std::string> v;
+    QDir root(QString::fromStdString(stage::defaultContentDir()));
+    QDirIterator it(root.path(), {"*.scene"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QString f = it.next();
+        QFile file(f);
+        file.open(QIODevice::ReadOnly);
+        QByteArray head = file.read(4096);
+        if (head.contains("class=singlerow") || head.contains("class=grid")) {
+            QString rel = root.relativeFilePath(f);
+            rel.chop(6);
+            v.push_back(rel.toStdString());
+        }
+    }
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+// Opens a screen through the shell from its path "menu/lession<N>/<page>".
+TileFillScreen* open(Courseware& c, const std::string& path) {
+    c.startShell();
+    int lesson = std::stoi(path.substr(12, path.find('/', 12) - 12));
+    c.openPath(lesson, path.substr(path.rfind('/') + 1));
+    return c.screen<TileFillScreen>();
+}
+
+// Fills every cell with the given labels by dragging tile copies, as a child would.
+bool fillWith(Courseware& c, TileFillScreen& s, const std::vector<std::vector<std::string>>& labels) {
+    auto& p = s.fill->params();
+    std::map<std::string, int> tileOf;
+    for (int t = 0; t < p.aNum; ++t) tileOf[c.el("a" + std::to_string(t))->text()] = t;
+    for (int r = 0; r < s.fill->bNum(); ++r)
+        for (int n = 0; n < s.fill->sArrNum(); ++n) {
+            const std::string& want = labels[static_cast<size_t>(r)][static_cast<size_t>(n)];
+            if (want == "99") continue;
+            auto it = tileOf.find(want);
+            if (it == tileOf.end()) return false;
+            QPointF tile = c.at("a" + std::to_string(it->second));
+            QPointF cell = s.fill->cell(r, n)->mapToWindow(QPointF(0, 0));
+            c.move(tile);
+            c.press(tile);
+            c.advance(42);
+            c.move(cell);
+            c.advance(42);
+            c.release(cell);
+            if (s.fill->cellText(r, n) != want) return false;
+        }
+    return true;
+}
+
+// A right filling from the screen's rules: key entries, any other tile for open cells, and
+// addends for sum rows found within the copy limits.
+std::vector<std::vector<std::string>> rightFilling(TileFillScreen& s, const std::vector<std::string>& tiles) {
+    auto& p = s.fill->params();
+    std::map<std::string, int> used, limit;
+    for (size_t t = 0; t < tiles.size(); ++t) limit[tiles[t]] = p.limit(static_cast<int>(t));
+    std::vector<std::vector<std::string>> out;
+    for (const auto& rule : s.rules) {
+        for (const auto& k : rule.key)
+            if (k != "*") used[k]++;
+    }
+    for (const auto& rule : s.rules) {
+        std::vector<std::string> row;
+        if (!rule.total.empty()) {
+            int cells = s.fill->sArrNum();
+            int total = stage::textToInt(rule.total);
+            used[rule.total]++;
+            // Greedy search over the addends (two or three cells).
+            std::function<bool(int, int)> search = [&](int left, int remaining) -> bool {
+                if (left == 0) return remaining == 0;
+                for (const auto& t : tiles) {
+                    int v = stage::textToInt(t);
+                    if (v > remaining || used[t] >= limit[t] || t == rule.total) continue;
+                    used[t]++;
+                    row.push_back(t);
+                    if (search(left - 1, remaining - v)) return true;
+                    row.pop_back();
+                    used[t]--;
+                }
+                return false;
+            };
+            search(cells - 1, total);
+            row.push_back(rule.total);
+        } else {
+            for (const auto& k : rule.key) {
+                if (k != "*") {
+                    row.push_back(k);
+                    continue;
+                }
+                for (const auto& t : tiles)
+                    if (used[t] < limit[t]) {
+                        used[t]++;
+                        row.push_back(t);
+                        break;
+                    }
+            }
+        }
+        out.push_back(row);
+    }
+    return out;
+}
+
+}  // namespace
+
+class FillScreens : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(FillScreens, DataKeepsTheRules) {
+    Courseware c;
+    TileFillScreen* s = open(c, GetParam());
+    ASSERT_NE(s, nullptr) << GetParam();
+    auto& p = s->fill->params();
+    std::vector<std::string> tiles;
+    for (int t = 0; t < p.aNum; ++t) {
+        stage::Element* a = c.el("a" + std::to_string(t));
+        ASSERT_NE(a, nullptr) << "a" << t;
+        tiles.push_back(a->text());
+    }
+    std::set<std::string> distinct(tiles.begin(), tiles.end());
+    EXPECT_EQ(distinct.size(), tiles.size()) << "tile labels are all different";
+    EXPECT_EQ(distinct.count("99"), 0u);
+    std::map<std::string, int> needed;
+    for (const auto& rule : s->rules) {
+        if (!rule.total.empty()) {
+            EXPECT_TRUE(distinct.count(rule.total)) << "the total is a tile label";
+            continue;
+        }
+        EXPECT_EQ(static_cast<int>(rule.key.size()), p.sArrNum) << "one key entry per cell";
+        for (const auto& k : rule.key) {
+            if (k == "*" || k == "99") continue;
+            EXPECT_TRUE(distinct.count(k)) << "key entry '" << k << "' is a tile label";
+            needed[k]++;
+        }
+    }
+    for (const auto& [label, n] : needed) {
+        int t = static_cast<int>(std::find(tiles.begin(), tiles.end(), label) - tiles.begin());
+        if (t < static_cast<int>(tiles.size())) EXPECT_LE(n, p.limit(t)) << "label " << label << " within its copy limit";
+    }
+    for (int r = 0; r < s->fill->bNum(); ++r)
+        for (int n = 0; n < p.sArrNum; ++n) EXPECT_EQ(s->fill->cellText(r, n), "99") << "cells open empty";
+}
+
+TEST_P(FillScreens, RightFillingIsRightAndOneWrongCellIsWrong) {
+    Courseware c;
+    TileFillScreen* s = open(c, GetParam());
+    ASSERT_NE(s, nullptr) << GetParam();
+    std::vector<std::string> tiles;
+    for (int t = 0; t < s->fill->params().aNum; ++t) tiles.push_back(c.el("a" + std::to_string(t))->text());
+    auto right = rightFilling(*s, tiles);
+    c.clickEl("da");
+    EXPECT_EQ(s->check.R_W, "cuo") << "the untouched screen is wrong";
+    c.advance(4000);
+    ASSERT_TRUE(fillWith(c, *s, right)) << "the right filling can be laid with the pointer";
+    c.clickEl("da");
+    EXPECT_EQ(s->check.R_W, "dui");
+    c.advance(4000);
+    EXPECT_TRUE(c.el("da")->enabled());
+    // Drag the copy in the last filled cell off every cell: wrong again.
+    for (int r = s->fill->bNum() - 1; r >= 0; --r)
+        for (int n = s->fill->sArrNum() - 1; n >= 0; --n)
+            if (stage::Element* copy = s->fill->recordOf(r, n)) {
+                QPointF from = copy->bounds(nullptr).center();
+                c.move(from);
+                c.press(from);
+                c.move(QPointF(640, 40));
+                c.release(QPointF(640, 40));
+                c.clickEl("da");
+                EXPECT_EQ(s->check.R_W, "cuo");
+                return;
+            }
+}
+
+INSTANTIATE_TEST_SUITE_P(Content, FillScreens, ::testing::ValuesIn(fillScenes()), [](const auto& info) {
+    std::string s = info.param;
+    for (char& ch : s)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return s;
+});
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(FillScreens);
