@@ -138,6 +138,7 @@ public:
     // Painting (the stage calls these).
     virtual void paintContent(QPainter& p) const { (void)p; }
     QRectF paintedBounds;  // window box at the last paint
+    bool paintStale = true;  // it or something inside it changed since the last paint
     bool hovered = false;
 
     void changed();  // tells the stage that what the element shows has changed

@@ -70,10 +70,11 @@ void paintSubtreeOpaque(QPainter& p, const Element& e) {
 
 }  // namespace
 
-void Stage::paint(QPainter& p, double deviceScale) {
+void Stage::paint(QPainter& p, double deviceScale, QRectF clip) {
     (void)deviceScale;
     ++paints;
     base_ = p.worldTransform();
+    clip_ = clip.isEmpty() ? QRectF(0, 0, width(), height()) : clip;
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.fillRect(QRectF(0, 0, width(), height()), QColor(0xFF, 0xFB, 0xF2));
@@ -84,8 +85,12 @@ void Stage::paint(QPainter& p, double deviceScale) {
 void Stage::paintElement(QPainter& p, Element& e, double opacity, const QTransform& parentToWindow) {
     if (!e.visible() || e.isMask()) {
         e.paintedBounds = QRectF();
+        e.paintStale = false;
         return;
     }
+    // Nothing inside has changed and it lies outside the region being painted: keep it as it is.
+    if (!e.paintStale && !e.paintedBounds.isNull() && !e.paintedBounds.intersects(clip_)) return;
+    e.paintStale = false;
     QTransform toWindow = e.localTransform() * parentToWindow;
     double op = opacity * e.alpha();
     bool effects = e.glow() || e.tint() || e.mask() || (e.hover() && e.hovered);

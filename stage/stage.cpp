@@ -602,6 +602,8 @@ bool attachedTo(const Element* e, const Element* root) {
 }  // namespace
 
 void Stage::markDirty(Element* e) {
+    for (Element* a = e; a && !a->paintStale; a = a->parent()) a->paintStale = true;
+    e->paintStale = true;
     if (!e->paintedBounds.isNull()) dirty_ = dirty_.isNull() ? e->paintedBounds : dirty_.united(e->paintedBounds);
     if (changed_.size() < 4096) changed_.push_back(e->weak_from_this());
     else dirtyAll_ = true;

@@ -261,7 +261,8 @@ public:
     int windowState = 1;                    // what was asked last
 
     // Painting. `deviceScale` maps stage units to device pixels.
-    void paint(QPainter& p, double deviceScale);
+    // Paints what lies in `clip` (stage units; empty: everything).
+    void paint(QPainter& p, double deviceScale, QRectF clip = QRectF());
     void markDirty(Element* e);
     void markAllDirty() { dirtyAll_ = true; }
     bool needsPaint() const { return dirtyAll_ || !dirty_.isEmpty() || !changed_.empty(); }
@@ -285,6 +286,7 @@ private:
     void paintElement(QPainter& p, Element& e, double opacity, const QTransform& toWindow);
     void paintWithEffects(QPainter& p, Element& e, double opacity, const QTransform& toWindow);
     QTransform base_;  // window (stage) to device
+    QRectF clip_;
     void runDue(double until);
 
     SceneLibrary& lib_;

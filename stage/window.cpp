@@ -86,7 +86,9 @@ void StageWidget::paintEvent(QPaintEvent* ev) {
     p.translate(ox_, oy_);
     p.scale(scale_, scale_);
     p.setClipRect(QRectF(0, 0, stage_.width(), stage_.height()), Qt::IntersectClip);
-    stage_.paint(p, scale_);
+    QRectF r = ev->rect();
+    QRectF logical((r.x() - ox_) / scale_, (r.y() - oy_) / scale_, r.width() / scale_, r.height() / scale_);
+    stage_.paint(p, scale_, logical.adjusted(-2, -2, 2, 2));
 }
 
 QPointF StageWidget::toStage(QPointF p) const { return QPointF((p.x() - ox_) / scale_, (p.y() - oy_) / scale_); }

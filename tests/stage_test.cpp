@@ -1,5 +1,6 @@
 // The stage on small fixture scenes: timelines, routing, drag, bounds, stacking, masks, holders,
 // frame rates, sound and bad input.
+#include <QDirIterator>
 #include <QTemporaryDir>
 
 #include "tests/support.h"
@@ -422,4 +423,20 @@ TEST(StageInk, TakesThePointerWhereInkLies) {
     EXPECT_NE(f.stage->hitTest({1000, 440}), ink);
     ink->clear();
     EXPECT_NE(f.stage->hitTest({1000, 402}), ink);
+}
+
+TEST(StageParser, MalformedCorpusNeverCrashes) {
+    SceneLibrary lib(testing_support::fixtureDir());
+    QDirIterator it(QString::fromStdString(testing_support::fixtureDir() + "/malformed"), {"*.scene"}, QDir::Files);
+    int files = 0;
+    while (it.hasNext()) {
+        QFile f(it.next());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray b = f.readAll();
+        std::string err;
+        auto def = lib.parseScene(std::string(b.constData(), static_cast<size_t>(b.size())), f.fileName().toStdString(), "m", err);
+        if (!def) EXPECT_FALSE(err.empty()) << f.fileName().toStdString();
+        ++files;
+    }
+    EXPECT_GE(files, 10);
 }

@@ -1,0 +1,138 @@
+// Speed of the stage and the content: scene loads, frame ticks and paints, long drawing sessions.
+#include <QDirIterator>
+#include <QGuiApplication>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+
+#include "screens/kinds.h"
+#include "stage/headless.h"
+
+namespace {
+
+std::string bigScene(int elements) {
+    std::string s = "scene fps=24 bg=#FFF8EC\nsymbol t {\n rect -30 -30 60 60 r=12 fill=#FFFFFF stroke=#3D8BE0 width=3\n"
+                    " text txt -30 -30 60 60 text=\"7\" size=30 bold=true\n}\n";
+    for (int i = 0; i < elements; ++i) {
+        s += "place t name=e" + std::to_string(i) + " x=" + std::to_string(40 + (i % 20) * 60) +
+             " y=" + std::to_string(40 + (i / 20) * 44) + "\n";
+    }
+    return s;
+}
+
+void BM_ParseAndInstantiate300(benchmark::State& st) {
+    stage::Headless h(courseware::registerKinds);
+    std::string text = bigScene(300);
+    for (auto _ : st) {
+        std::string err;
+        auto def = h.library->parseScene(text, "big.scene", "big", err);
+        stage::SceneInstance inst(*h.stage, def);
+        inst.start(h.registry, err);
+        benchmark::DoNotOptimize(inst.root().children().size());
+    }
+}
+BENCHMARK(BM_ParseAndInstantiate300)->Unit(benchmark::kMillisecond);
+
+void BM_TickAndPaint1080(benchmark::State& st) {
+    stage::Headless h(courseware::registerKinds);
+    std::string err;
+    auto def = h.library->parseScene(bigScene(300), "big.scene", "big", err);
+    auto holder = std::make_shared<stage::Holder>(*h.stage);
+    h.stage->root().addChild(holder);
+    stage::SceneInstance inst(*h.stage, def);
+    inst.start(h.registry, err);
+    h.stage->root().addChild(inst.rootPtr());
+    QImage img(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    int i = 0;
+    for (auto _ : st) {
+        // One element moves each frame, as a dragged tile does.
+        inst.root().children()[static_cast<size_t>(i++ % 300)]->setPos(i % 1200, 300);
+        h.advance(1000.0 / 24);
+        QPainter p(&img);
+        p.scale(1.5, 1.5);
+        QRectF dirty = h.stage->takeDirtyRect();
+        p.setClipRect(dirty);
+        h.stage->paint(p, 1.5, dirty);
+    }
+}
+BENCHMARK(BM_TickAndPaint1080)->Unit(benchmark::kMillisecond);
+
+void BM_IdleAsksForNoPaint(benchmark::State& st) {
+    stage::Headless h(courseware::registerKinds);
+    h.load("menu");
+    h.advance(5000);
+    h.render();
+    int paints = 0;
+    for (auto _ : st) {
+        h.advance(1000.0 / 24);
+        if (h.stage->needsPaint()) ++paints;
+    }
+    st.counters["paints"] = paints;
+}
+BENCHMARK(BM_IdleAsksForNoPaint);
+
+void BM_InkSegments(benchmark::State& st) {
+    stage::Headless h(courseware::registerKinds);
+    auto ink = std::make_shared<stage::Ink>();
+    h.stage->root().addChild(ink);
+    ink->lineStyle(6, Qt::black);
+    ink->moveTo({10, 10});
+    for (int i = 0; i < st.range(0); ++i) ink->lineTo({static_cast<double>(10 + (i * 7) % 1200), static_cast<double>(10 + (i * 13) % 700)});
+    QImage img(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter p(&img);
+        p.scale(1.5, 1.5);
+        h.stage->paint(p, 1.5);
+    }
+    // A drawing session goes on: one more segment, a paint and a hit test per event.
+    int i = 0;
+    for (auto _ : st) {
+        ++i;
+        ink->lineTo({static_cast<double>(10 + (i * 7) % 1200), static_cast<double>(10 + (i * 13) % 700)});
+        QPainter p(&img);
+        p.scale(1.5, 1.5);
+        QRectF dirty = h.stage->takeDirtyRect();
+        p.setClipRect(dirty);
+        h.stage->paint(p, 1.5, dirty);
+        benchmark::DoNotOptimize(h.stage->hitTest({600, 300}));
+    }
+}
+BENCHMARK(BM_InkSegments)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_LoadEveryScene(benchmark::State& st) {
+    std::vector<std::string> paths;
+    QDir root(QString::fromStdString(stage::defaultContentDir()));
+    QDirIterator it(root.path(), {"*.scene"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QString rel = root.relativeFilePath(it.next());
+        rel.chop(6);
+        paths.push_back(rel.toStdString());
+    }
+    double slowest = 0;
+    std::string slowestName;
+    for (auto _ : st) {
+        for (const auto& p : paths) {
+            stage::Headless h(courseware::registerKinds);
+            auto t0 = std::chrono::steady_clock::now();
+            h.load(p);
+            double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            if (ms > slowest) {
+                slowest = ms;
+                slowestName = p;
+            }
+        }
+    }
+    st.counters["slowest_ms"] = slowest;
+    st.SetLabel("slowest: " + slowestName);
+}
+BENCHMARK(BM_LoadEveryScene)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

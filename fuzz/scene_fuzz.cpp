@@ -1,0 +1,15 @@
+// Fuzzes the scene parser: any bytes must give a definition or an error, never a crash.
+#include <QCoreApplication>
+#include <cstdint>
+#include <string>
+
+#include "stage/scenedef.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static stage::SceneLibrary lib(COURSEWARE_CONTENT_DIR);
+    std::string text(reinterpret_cast<const char*>(data), size);
+    std::string err;
+    auto def = lib.parseScene(text, "fuzz.scene", "fuzz", err);
+    (void)def;
+    return 0;
+}
