@@ -28,6 +28,11 @@ void Element::changed() {
     if (scene_) scene_->stage().markDirty(this);
 }
 
+void Element::changedPlace() {
+    moved = true;
+    changed();
+}
+
 void Element::attach(ElementPtr c) {
     if (c->parent_) c->parent_->removeChild(c.get());
     c->parent_ = this;
@@ -38,7 +43,7 @@ void Element::addChild(ElementPtr c) {
     if (!c || c.get() == this) return;
     attach(c);
     children_.push_back(std::move(c));
-    children_.back()->changed();
+    children_.back()->changedPlace();
 }
 
 void Element::addChildAt(ElementPtr c, size_t index) {
@@ -46,7 +51,7 @@ void Element::addChildAt(ElementPtr c, size_t index) {
     attach(c);
     index = std::min(index, children_.size());
     children_.insert(children_.begin() + static_cast<long>(index), c);
-    c->changed();
+    c->changedPlace();
 }
 
 void Element::removeChild(Element* c) {
@@ -122,7 +127,7 @@ void Element::setPos(double x, double y) {
     changed();
     x_ = x;
     y_ = y;
-    changed();
+    changedPlace();
 }
 
 void Element::setScale(double sx, double sy) {
@@ -131,7 +136,7 @@ void Element::setScale(double sx, double sy) {
     changed();
     sx_ = sx;
     sy_ = sy;
-    changed();
+    changedPlace();
 }
 
 void Element::setRotation(double d) {
@@ -139,7 +144,7 @@ void Element::setRotation(double d) {
     if (d == rot_) return;
     changed();
     rot_ = d;
-    changed();
+    changedPlace();
 }
 
 void Element::setAlpha(double a) {
@@ -147,14 +152,14 @@ void Element::setAlpha(double a) {
     a = std::clamp(a, 0.0, 1.0);
     if (a == alpha_) return;
     alpha_ = a;
-    changed();
+    changedPlace();
 }
 
 void Element::setVisible(bool v) {
     if (v == visible_) return;
     changed();
     visible_ = v;
-    changed();
+    changedPlace();
 }
 
 QTransform Element::localTransform() const {

@@ -139,9 +139,11 @@ public:
     virtual void paintContent(QPainter& p) const { (void)p; }
     QRectF paintedBounds;  // window box at the last paint
     bool paintStale = true;  // it or something inside it changed since the last paint
+    bool moved = true;       // its place changed: everything inside it lies elsewhere now
     bool hovered = false;
 
     void changed();  // tells the stage that what the element shows has changed
+    void changedPlace();  // as changed(), and its children moved with it
 
 protected:
     std::vector<ElementPtr> children_;

@@ -82,15 +82,19 @@ void Stage::paint(QPainter& p, double deviceScale, QRectF clip) {
     for (const auto& c : root_->children()) paintElement(p, *c, 1.0, QTransform());
 }
 
-void Stage::paintElement(QPainter& p, Element& e, double opacity, const QTransform& parentToWindow) {
+void Stage::paintElement(QPainter& p, Element& e, double opacity, const QTransform& parentToWindow, bool force) {
     if (!e.visible() || e.isMask()) {
         e.paintedBounds = QRectF();
         e.paintStale = false;
+        e.moved = false;
         return;
     }
     // Nothing inside has changed and it lies outside the region being painted: keep it as it is.
-    if (!e.paintStale && !e.paintedBounds.isNull() && !e.paintedBounds.intersects(clip_)) return;
+    if (!force && !e.paintStale && !e.paintedBounds.isNull() && !e.paintedBounds.intersects(clip_)) return;
+    // Once an element has moved, the boxes its children last painted in are out of date.
+    force = force || e.moved;
     e.paintStale = false;
+    e.moved = false;
     QTransform toWindow = e.localTransform() * parentToWindow;
     double op = opacity * e.alpha();
     bool effects = e.glow() || e.tint() || e.mask() || (e.hover() && e.hovered);
@@ -108,7 +112,7 @@ void Stage::paintElement(QPainter& p, Element& e, double opacity, const QTransfo
         p.restore();
     }
     for (const auto& c : e.children()) {
-        paintElement(p, *c, op, toWindow);
+        paintElement(p, *c, op, toWindow, force);
         if (!c->paintedBounds.isNull()) pb = pb.isNull() ? c->paintedBounds : pb.united(c->paintedBounds);
     }
     e.paintedBounds = pb;
@@ -133,7 +137,7 @@ void Stage::paintWithEffects(QPainter& p, Element& e, double op, const QTransfor
         base_ = toImg;
         ip.setWorldTransform(toWindow * base_);
         e.paintContent(ip);
-        for (const auto& c : e.children()) paintElement(ip, *c, 1.0, toWindow);
+        for (const auto& c : e.children()) paintElement(ip, *c, 1.0, toWindow, true);
         base_ = saved;
     }
     if (Element* m = e.mask()) {

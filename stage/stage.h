@@ -283,7 +283,7 @@ private:
     void dispatch(PointerType t, QPointF p, Element* target);
     Element* hit(Element* e, QPointF windowPt, const QTransform& parentToWindow);
     void updateHover(Element* target);
-    void paintElement(QPainter& p, Element& e, double opacity, const QTransform& toWindow);
+    void paintElement(QPainter& p, Element& e, double opacity, const QTransform& toWindow, bool force = false);
     void paintWithEffects(QPainter& p, Element& e, double opacity, const QTransform& toWindow);
     QTransform base_;  // window (stage) to device
     QRectF clip_;

@@ -1,6 +1,7 @@
 // The stage on small fixture scenes: timelines, routing, drag, bounds, stacking, masks, holders,
 // frame rates, sound and bad input.
 #include <QDirIterator>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include "tests/support.h"
@@ -439,4 +440,31 @@ TEST(StageParser, MalformedCorpusNeverCrashes) {
         ++files;
     }
     EXPECT_GE(files, 10);
+}
+
+TEST(StagePaint, PaintingOnlyTheDirtyRegionGivesTheSamePictureAsAFullPaint) {
+    Headless h(courseware::registerKinds);
+    h.load("menu/lession1/caidan");
+    QImage partial(1280, 720, QImage::Format_ARGB32_Premultiplied);
+    partial.fill(Qt::black);
+    {
+        // The window paints once as soon as it shows, before the first tick.
+        QPainter p(&partial);
+        h.stage->paint(p, 1, h.stage->takeDirtyRect());
+    }
+    for (int i = 0; i < 60; ++i) {
+        h.advance(1000.0 / 24);
+        if (i % 3 == 1) continue;  // the window may paint less often than the scene ticks
+        QRectF dirty = h.stage->takeDirtyRect();
+        if (dirty.isEmpty()) continue;
+        QPainter p(&partial);
+        p.setClipRect(dirty);
+        h.stage->paint(p, 1, dirty);
+    }
+    QImage full = h.render();
+    int differing = 0;
+    for (int y = 0; y < 720; y += 4)
+        for (int x = 0; x < 1280; x += 4)
+            if (partial.pixel(x, y) != full.pixel(x, y)) ++differing;
+    EXPECT_LT(differing, 5) << "partial paints left stale pixels";
 }
