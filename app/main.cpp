@@ -1,6 +1,7 @@
 // The courseware: one full-screen window showing the shell's scene.
 #include <QApplication>
 #include <QDateTime>
+#include <QScreen>
 
 #include "screens/kinds.h"
 #include "stage/headless.h"
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
         if (state == 0) {
             window.showNormal();
         } else if (state == 1) {
+            // Without a window manager full screen is only a request: cover the screen ourselves.
+            if (QScreen* screen = window.screen()) window.setGeometry(screen->geometry());
             window.showFullScreen();
         } else {
             QApplication::quit();
@@ -36,6 +39,7 @@ int main(int argc, char** argv) {
     shell->setName("start");
     st.root().addChild(shell);
     shell->load("start");
+    if (QScreen* screen = window.screen()) window.setGeometry(screen->geometry());
     window.showFullScreen();
     st.process();
     window.schedule();

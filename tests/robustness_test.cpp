@@ -1,0 +1,182 @@
+// Broken content and a random child: nothing may crash, and the courseware keeps working.
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <fstream>
+#include <random>
+
+#include "screens/fillin/tilefill.h"
+#include "tests/support.h"
+
+namespace {
+
+// A content folder of its own: the real shell, cover, menu, library and art, plus the broken
+// scene under test at `menu/lession1/caidan`.
+struct BrokenContent {
+    QTemporaryDir dir;
+    BrokenContent(const std::string& caidan) {
+        QString real = QString::fromStdString(stage::defaultContentDir());
+        QDir d(dir.path());
+        for (const char* f : {"start.scene", "face.scene", "menu.scene"})
+            QFile::copy(real + "/" + f, d.filePath(f));
+        for (const char* sub : {"art", "library"}) {
+            d.mkpath(sub);
+            QDirIterator it(real + "/" + sub, QDir::Files);
+            while (it.hasNext()) {
+                QString f = it.next();
+                QFile::copy(f, d.filePath(QString(sub) + "/" + QFileInfo(f).fileName()));
+            }
+        }
+        d.mkpath("menu/lession1");
+        d.mkpath("menu/lession2");
+        QFile::copy(real + "/menu/lession1/caidan.scene", d.filePath("menu/lession2/caidan.scene"));
+        if (!caidan.empty()) {
+            std::ofstream out(d.filePath("menu/lession1/caidan.scene").toStdString(), std::ios::binary);
+            out << caidan;
+        }
+    }
+    std::string path() const { return dir.path().toStdString(); }
+};
+
+std::string fillScene(const std::string& extra, bool withSa1 = true) {
+    std::string s =
+        "scene class=singlerow\nimport library/frame\nimport library/tiles\nsound sond say=\"Fill.\"\n"
+        "sound title_sond say=\"Hi.\"\n"
+        "data {\n frame slot=tiandi page=1 pages=2\n tiles 2 labels=\"1 2\"\n cells rows=a count=2\n limit 1\n"
+        " key a \"1 2\"\n}\n"
+        "row shu prefix=a count=2 x=200 y=500 dx=100\nplace cell name=sa0 x=300 y=200 text=99\n";
+    if (withSa1) s += "place cell name=sa1 x=400 y=200 text=99\n";
+    s += "place backbtn name=_back x=70 y=66\nplace title_btn name=title_btn x=1210 y=66\n"
+         "place restartbtn name=restart x=70 y=654\nplace dabtn name=da x=1200 y=644\n" + extra;
+    return s;
+}
+
+}  // namespace
+
+struct FaultCase {
+    const char* name;
+    std::string scene;   // the broken lesson 1 contents menu; empty: the file is missing
+    const char* message;  // part of the debug line
+    bool loads;           // the scene still loads (with a message) rather than being refused
+};
+
+class FaultInjection : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(FaultInjection, GivesAMessageNeverCrashesAndKeepsTheShellWorking) {
+    const FaultCase& fc = GetParam();
+    BrokenContent content(fc.scene);
+    stage::Headless h(courseware::registerKinds, content.path());
+    h.runShell();
+    h.advance(2100);
+    ASSERT_NE(h.top()->content(), nullptr) << (h.debugLines().empty() ? "" : h.debugLines().back());
+    auto* shell = dynamic_cast<courseware::Shell*>(h.top()->content()->screen());
+    ASSERT_NE(shell, nullptr);
+    h.clickOn("_menu");
+    ASSERT_TRUE(shell->slot(1)->holdsScene());
+    h.clearDebug();
+    h.clickOn("a1");
+    h.advance(500);
+    bool found = false;
+    for (const auto& l : h.debugLines())
+        if (l.find(fc.message) != std::string::npos) found = true;
+    EXPECT_TRUE(found) << "no message with '" << fc.message << "'"
+                       << (h.debugLines().empty() ? "" : "; last: " + h.debugLines().back());
+    if (!fc.loads) {
+        EXPECT_TRUE(h.find("loaderMc")->visible()) << "the loading indicator stays";
+        EXPECT_EQ(shell->slot(1)->content()->def().path, "menu") << "the previous screen stays";
+        // ... and still works: the next operation reuses the failed slot.
+        h.clickOn("a2");
+        h.advance(200);
+        ASSERT_TRUE(shell->slot(2)->holdsScene());
+        EXPECT_EQ(shell->slot(2)->content()->def().path, "menu/lession2/caidan");
+        EXPECT_FALSE(h.find("loaderMc")->visible());
+    } else {
+        // The screen runs without what it lacks; pressing around does nothing harmful.
+        for (int i = 0; i < 40; ++i) h.click(QPointF(30 * i % 1280, 17 * i % 720));
+        h.advance(3000);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FaultInjection,
+    ::testing::Values(
+        FaultCase{"missing", "", "does not exist", false},
+        FaultCase{"truncated", "scene class=contents\nclip name=bg {\n rect 0 0 1 1\n", "missing '}'", false},
+        FaultCase{"wrongtype", "scene fps=fast class=contents\n", "'fast' on 'scene' is not a number", false},
+        FaultCase{"unknownsymbol", "scene class=contents\nplace ghost name=a1\n", "the symbol 'ghost' is not defined", false},
+        FaultCase{"unknownclass", "scene class=nosuch\n", "the screen kind 'nosuch' is not known", false},
+        FaultCase{"absolutepath", "scene class=contents\nimage /etc/hostname 0 0 10 10\n", "absolute path", false},
+        FaultCase{"climbing", "scene class=contents\nimage ../../../../etc/hostname 0 0 10 10\n", "climbs out", false},
+        FaultCase{"missingsoundfile", "scene class=contents\nsound s file=sounds/none.wav\n", "does not exist", false},
+        FaultCase{"huge", "scene class=contents\n" + std::string(1100000, '#'), "more than", false},
+        FaultCase{"binary", std::string("scene\0\x01\x02 class=contents\n", 26), "unexpected character", false},
+        FaultCase{"missingelement", "scene class=contents frames=61\ndata {\n stop 61\n}\n",
+                  "the screen needs an element 'a1'", true},
+        FaultCase{"missingcell", fillScene("", false), "the screen needs an element 'sa1'", true},
+        FaultCase{"missingnarration", "scene class=narration\ndata {\n frame slot=mofa\n}\n",
+                  "the narration 's_qj1' is not in the scene", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- A random child ---------------------------------------------------------------------------
+
+namespace {
+
+long residentKb() {
+    std::ifstream f("/proc/self/statm");
+    long pages = 0, resident = 0;
+    f >> pages >> resident;
+    return resident * 4;
+}
+
+}  // namespace
+
+TEST(Soak, ARandomChildWalksEveryMenuAndScreen) {
+    long events = 4000;
+    if (const char* e = std::getenv("COURSEWARE_SOAK_EVENTS")) events = std::atol(e);
+    testing_support::Courseware c;
+    c.random.set({0.05, 0.3, 0.55, 0.8, 0.95, 0.4});
+    c.startShell();
+    std::mt19937 rng(20270101);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    std::vector<long> menuMemory;
+    int screensSeen = 0;
+    std::set<std::string> visited;
+    for (long i = 0; i < events; ++i) {
+        stage::Clip* root = c.screenRoot();
+        if (!root) {
+            c.advance(100);
+            continue;
+        }
+        std::string path = root->scene()->def().path;
+        if (visited.insert(path).second) ++screensSeen;
+        // Mostly press what reacts, sometimes anywhere; drag now and then.
+        std::vector<stage::Element*> live;
+        for (const auto& e : root->children())
+            if (e->visible() && e->enabled() &&
+                (e->hasHandlers(stage::PointerType::Click) || e->hasHandlers(stage::PointerType::Press)))
+                live.push_back(e.get());
+        int what = pick(10);
+        QPointF p(pick(1280), pick(720));
+        if (!live.empty() && what < 6) p = live[static_cast<size_t>(pick(static_cast<int>(live.size())))]->bounds(nullptr).center();
+        // Leave content screens after a while so the walk reaches everything.
+        if (path != "menu" && pick(40) == 0 && root->child("_back")) p = root->child("_back")->bounds(nullptr).center();
+        if (what == 9) {
+            c.drag(p, QPointF(pick(1280), pick(720)), 3);
+        } else {
+            c.move(p);
+            c.press(p);
+            if (pick(3) == 0) c.advance(pick(80));
+            c.release(p);
+        }
+        c.advance(pick(150));
+        if (path == "menu" && i % 50 == 0) menuMemory.push_back(residentKb());
+    }
+    EXPECT_GE(screensSeen, 4) << "the walk reached several screens";
+    if (events >= 50000 && menuMemory.size() > 10) {
+        // Memory on the lesson menu stays flat across rounds once caches are warm.
+        long early = menuMemory[menuMemory.size() / 4], late = menuMemory.back();
+        EXPECT_LT(late - early, 20 * 1024) << "resident memory grew by " << (late - early) << " kB";
+    }
+}
