@@ -1,6 +1,7 @@
 // Renders a scene to a PNG with the headless stage: `render PATH OUT.png [MS] [x,y ...]`.
 // After MS milliseconds (default 1000) each x,y point is clicked in turn, 500 ms apart, and the
-// picture is taken 500 ms after the last click. Debug lines and sounds go to standard error.
+// picture is taken 500 ms after the last click; an argument +MS waits that much longer. Debug
+// lines and sounds go to standard error.
 #include <QGuiApplication>
 #include <iostream>
 
@@ -19,7 +20,9 @@ int main(int argc, char** argv) {
     h.advance(argc > 3 ? std::atof(argv[3]) : 1000);
     for (int i = 4; i < argc; ++i) {
         double x = 0, y = 0;
-        if (std::sscanf(argv[i], "%lf,%lf", &x, &y) == 2) {
+        if (argv[i][0] == '+') {
+            h.advance(std::atof(argv[i] + 1));
+        } else if (std::sscanf(argv[i], "%lf,%lf", &x, &y) == 2) {
             h.click(QPointF(x, y));
             h.advance(500);
         }
