@@ -3,8 +3,11 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
 
 #include "screens/kinds.h"
+#include "shell/shell.h"
 #include "stage/headless.h"
 
 namespace {
@@ -125,6 +128,102 @@ void BM_LoadEveryScene(benchmark::State& st) {
     st.SetLabel("slowest: " + slowestName);
 }
 BENCHMARK(BM_LoadEveryScene)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_FirstFrame(benchmark::State& st) {
+    // From nothing to the first painted picture of the shell at 1920 x 1080.
+    for (auto _ : st) {
+        stage::Headless h(courseware::registerKinds);
+        h.runShell();
+        benchmark::DoNotOptimize(h.render(1920, 1080));
+    }
+}
+BENCHMARK(BM_FirstFrame)->Unit(benchmark::kMillisecond);
+
+void BM_NavigationToCompletion(benchmark::State& st) {
+    stage::Headless h(courseware::registerKinds);
+    h.runShell();
+    h.advance(2100);
+    auto* shell = dynamic_cast<courseware::Navigation*>(h.top()->content()->screen());
+    shell->setField(courseware::Field::lessionNum, 10);
+    shell->setField(courseware::Field::tiandiID, 2);
+    for (auto _ : st) {
+        shell->tiandiLoader();
+        h.settle();
+    }
+}
+BENCHMARK(BM_NavigationToCompletion)->Unit(benchmark::kMillisecond);
+
+void BM_DragTileCopy(benchmark::State& st) {
+    // A copy follows the pointer: one move event, one tick, one painted frame at 1920 x 1080.
+    stage::Headless h(courseware::registerKinds);
+    h.load("menu/lession10/tiandi2");
+    h.stage->quiet = true;
+    QPointF tile = h.centre("a0");
+    h.move(tile);
+    h.press(tile);
+    QImage img(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter p(&img);
+        p.scale(1.5, 1.5);
+        h.stage->paint(p, 1.5);
+    }
+    int i = 0;
+    for (auto _ : st) {
+        ++i;
+        h.move(QPointF(200 + (i * 37) % 700, 150 + (i * 23) % 400));
+        h.advance(1000.0 / 24);
+        QRectF dirty = h.stage->takeDirtyRect();
+        QPainter p(&img);
+        p.scale(1.5, 1.5);
+        p.setClipRect(dirty);
+        h.stage->paint(p, 1.5, dirty);
+    }
+}
+BENCHMARK(BM_DragTileCopy)->Unit(benchmark::kMillisecond);
+
+long residentKb() {
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    long pages = 0, resident = 0;
+    if (f) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * 4;
+}
+
+void BM_MemoryAfterEveryScreen(benchmark::State& st) {
+    // One program run: the shell shows every scene of the content once, as navigation would.
+    for (auto _ : st) {
+        stage::Headless h(courseware::registerKinds);
+        h.runShell();
+        h.advance(2100);
+        h.render(1920, 1080);
+        st.counters["start_MB"] = residentKb() / 1024.0;
+        auto* shell = dynamic_cast<courseware::Shell*>(h.top()->content()->screen());
+        QDir root(QString::fromStdString(stage::defaultContentDir()) + "/menu");
+        for (int n = 1; n <= 24; ++n)
+            for (const char* page : {"caidan", "mofa", "ketang1", "ketang2", "tiandi1", "tiandi2", "tiandi3",
+                                     "tiandi4", "tiandi5", "lian1"}) {
+                shell->setField(courseware::Field::lessionNum, n);
+                std::string p = page;
+                if (p == "caidan") shell->caidanLoader();
+                else if (p == "mofa" || p == "lian1") {
+                    shell->setField(courseware::Field::neirongIndex, p == "mofa" ? 1 : 4);
+                    shell->neirongLoader();
+                } else if (p.rfind("ketang", 0) == 0) {
+                    shell->setField(courseware::Field::ketangID, p[6] - '0');
+                    shell->ketangLoader();
+                } else {
+                    shell->setField(courseware::Field::tiandiID, p[6] - '0');
+                    shell->tiandiLoader();
+                }
+                h.advance(300);
+                h.render(1920, 1080);
+            }
+        st.counters["resident_MB"] = residentKb() / 1024.0;
+    }
+}
+BENCHMARK(BM_MemoryAfterEveryScreen)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

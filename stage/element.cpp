@@ -381,11 +381,17 @@ const QImage& renderedPicture(const std::string& file, QSize size) {
     };
     static std::map<Key, QImage> cache;
     static std::deque<Key> order;
+    static qint64 bytes = 0;
+    constexpr qint64 kBudget = 12ll << 20;  // rendered pictures kept for reuse
     Key k{file, size.width(), size.height()};
     auto it = cache.find(k);
     if (it != cache.end()) return it->second;
-    if (cache.size() > 600) {
-        cache.erase(order.front());
+    while (!order.empty() && bytes > kBudget) {
+        auto old = cache.find(order.front());
+        if (old != cache.end()) {
+            bytes -= old->second.sizeInBytes();
+            cache.erase(old);
+        }
         order.pop_front();
     }
     PictureSource& src = pictureSource(file);
@@ -399,6 +405,7 @@ const QImage& renderedPicture(const std::string& file, QSize size) {
         else if (!src.image.isNull()) p.drawImage(QRectF(0, 0, img.width(), img.height()), src.image);
     }
     order.push_back(k);
+    bytes += img.sizeInBytes();
     return cache.emplace(k, std::move(img)).first->second;
 }
 

@@ -84,6 +84,8 @@ struct ChoiceCase {
     bool hasRestart;
 };
 
+void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << "lesson " << c.lesson; }
+
 class PresentationFrameSelect : public ::testing::TestWithParam<ChoiceCase> {};
 
 TEST_P(PresentationFrameSelect, ChoicesShowTheirFrameStoppedAndRestartShowsFrameOne) {
@@ -197,6 +199,8 @@ struct RevealCase {
     int lesson;
     int buttons;
 };
+
+void PrintTo(const RevealCase& c, std::ostream* os) { *os << "lesson " << c.lesson; }
 
 class PresentationRevealByVisibility : public ::testing::TestWithParam<RevealCase> {};
 
@@ -485,6 +489,8 @@ struct HighlightRun {
     std::vector<std::pair<int, std::set<int>>> frames;  // frame, the tiles enlarged from it on
     int stopFrame;
 };
+
+void PrintTo(const HighlightRun& r, std::ostream* os) { *os << "mc" << r.clip; }
 
 class PresentationHighlight : public ::testing::TestWithParam<HighlightRun> {};
 

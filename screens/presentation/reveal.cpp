@@ -55,7 +55,7 @@ void RevealScreen::restartF() {
     for (const Reveal& r : reveals) {
         stage::Clip& c = needClip(r.clip);
         if (!r.byFrame) c.setVisible(false);
-        
+        else if (r.replay > 0) c.gotoAndPlay(r.replay);
         else c.gotoAndStop(1);
     }
 }
