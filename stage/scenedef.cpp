@@ -37,6 +37,19 @@ double textToNumber(const std::string& s) {
     return d;
 }
 
+std::vector<std::string> splitWords(const std::string& s) {
+    std::vector<std::string> v;
+    size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && s[i] == ' ') ++i;
+        size_t j = s.find(' ', i);
+        if (j == std::string::npos) j = s.size();
+        if (j > i) v.push_back(s.substr(i, j - i));
+        i = j;
+    }
+    return v;
+}
+
 int textToInt(const std::string& s) {
     double d = textToNumber(s);
     if (d > INT_MAX) return INT_MAX;
@@ -248,23 +261,13 @@ public:
         }
         if (auto* v = n.prop("tint")) {
             double m[8];
-            int k = 0;
-            std::string t = v->text;
-            size_t i = 0;
-            while (i < t.size() && k < 8) {
-                while (i < t.size() && t[i] == ' ') ++i;
-                size_t j = t.find(' ', i);
-                if (j == std::string::npos) j = t.size();
-                if (j > i) {
-                    char* end = nullptr;
-                    std::string part = t.substr(i, j - i);
-                    m[k] = std::strtod(part.c_str(), &end);
-                    if (*end) return fail(*v, "'tint' takes eight numbers");
-                    ++k;
-                }
-                i = j;
+            std::vector<std::string> parts = splitWords(v->text);
+            if (parts.size() != 8) return fail(*v, "'tint' takes eight numbers: rm gm bm am ro go bo ao");
+            for (int k = 0; k < 8; ++k) {
+                char* end = nullptr;
+                m[k] = std::strtod(parts[static_cast<size_t>(k)].c_str(), &end);
+                if (*end) return fail(*v, "'tint' takes eight numbers");
             }
-            if (k != 8) return fail(*v, "'tint' takes eight numbers: rm gm bm am ro go bo ao");
             e.tint = Tint{m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7]};
         }
         for (const Node& c : n.children) {
@@ -513,17 +516,7 @@ public:
         if (count < 0 || count > 1000 || cols < 1 || cols > 100 || rows.size() > 26 || from < 0 || from > 1e6)
             return fail(n, "'" + n.kind + "' has too many elements");
         std::vector<std::string> texts;
-        if (auto* v = n.prop("texts")) {
-            std::string t = v->text;
-            size_t i = 0;
-            while (i < t.size()) {
-                while (i < t.size() && t[i] == ' ') ++i;
-                size_t j = t.find(' ', i);
-                if (j == std::string::npos) j = t.size();
-                if (j > i) texts.push_back(t.substr(i, j - i));
-                i = j;
-            }
-        }
+        if (auto* v = n.prop("texts")) texts = splitWords(v->text);
         ElementDef base;
         base.kind = ElementDef::Kind::Place;
         base.symbol = n.args[0].text;

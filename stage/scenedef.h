@@ -171,6 +171,8 @@ private:
 // Reads a short text as a number: "0x" starts hexadecimal, anything else is decimal. Text that is
 // not a number reads as 0.
 double textToNumber(const std::string& s);
+// The words of a text, split at spaces.
+std::vector<std::string> splitWords(const std::string& s);
 int textToInt(const std::string& s);
 
 }  // namespace stage

@@ -451,22 +451,27 @@ void Stage::dispatch(PointerType t, QPointF p, Element* target) {
     for (auto& e : chain) e->dispatch(ev);
 }
 
+void Stage::notifyWindow(PointerType t, QPointF p, Element* target) {
+    // Listeners may unwire themselves or others while they run: take the ids first.
+    std::vector<int> ids;
+    for (auto& w : windowListeners_)
+        if (w.type == t) ids.push_back(w.id);
+    for (int id : ids)
+        for (auto& w : windowListeners_)
+            if (w.id == id) {
+                PointerEvent ev{t, p, target, nullptr};
+                auto fn = w.fn;
+                fn(ev);
+                break;
+            }
+}
+
 void Stage::pointerPress(QPointF p) {
     pointer_ = p;
     Element* target = hitTest(p);
     pressTarget_ = target ? target->shared_from_this() : nullptr;
     if (target) dispatch(PointerType::Press, p, target);
-    std::vector<int> ids;
-    for (auto& w : windowListeners_)
-        if (w.type == PointerType::Press) ids.push_back(w.id);
-    for (int id : ids)
-        for (auto& w : windowListeners_)
-            if (w.id == id) {
-                PointerEvent ev{PointerType::Press, p, target, nullptr};
-                auto fn = w.fn;
-                fn(ev);
-                break;
-            }
+    notifyWindow(PointerType::Press, p, target);
 }
 
 void Stage::pointerRelease(QPointF p) {
@@ -487,17 +492,7 @@ void Stage::pointerRelease(QPointF p) {
                 }
         if (common && common != root_.get()) dispatch(PointerType::Click, p, common);
     }
-    std::vector<int> ids;
-    for (auto& w : windowListeners_)
-        if (w.type == PointerType::Release) ids.push_back(w.id);
-    for (int id : ids)
-        for (auto& w : windowListeners_)
-            if (w.id == id) {
-                PointerEvent ev{PointerType::Release, p, target, nullptr};
-                auto fn = w.fn;
-                fn(ev);
-                break;
-            }
+    notifyWindow(PointerType::Release, p, target);
 }
 
 void Stage::pointerMove(QPointF p) {
@@ -508,17 +503,7 @@ void Stage::pointerMove(QPointF p) {
     }
     Element* target = hitTest(p);
     if (target) dispatch(PointerType::Move, p, target);
-    std::vector<int> ids;
-    for (auto& w : windowListeners_)
-        if (w.type == PointerType::Move) ids.push_back(w.id);
-    for (int id : ids)
-        for (auto& w : windowListeners_)
-            if (w.id == id) {
-                PointerEvent ev{PointerType::Move, p, target, nullptr};
-                auto fn = w.fn;
-                fn(ev);
-                break;
-            }
+    notifyWindow(PointerType::Move, p, target);
     updateHover(hitTest(p));
 }
 

@@ -281,6 +281,7 @@ public:
 
 private:
     void dispatch(PointerType t, QPointF p, Element* target);
+    void notifyWindow(PointerType t, QPointF p, Element* target);
     Element* hit(Element* e, QPointF windowPt, const QTransform& parentToWindow);
     void updateHover(Element* target);
     void paintElement(QPainter& p, Element& e, double opacity, const QTransform& toWindow, bool force = false);

@@ -84,17 +84,6 @@ int BaseScreen::numberAfter(const std::string& name, size_t prefix) {
     return stage::textToInt(name.substr(prefix));
 }
 
-std::vector<std::string> BaseScreen::words(const std::string& s) {
-    std::vector<std::string> v;
-    size_t i = 0;
-    while (i < s.size()) {
-        while (i < s.size() && s[i] == ' ') ++i;
-        size_t j = s.find(' ', i);
-        if (j == std::string::npos) j = s.size();
-        if (j > i) v.push_back(s.substr(i, j - i));
-        i = j;
-    }
-    return v;
-}
+std::vector<std::string> BaseScreen::words(const std::string& s) { return stage::splitWords(s); }
 
 }  // namespace courseware
