@@ -129,6 +129,7 @@ TEST_P(Stories, OpensFromItsContentsMenuGreetsNarratesAndGoesBack) {
     Courseware c;
     auto& s = c.startShell();
     c.openPath(n, "caidan");
+    c.advance(5000);  // the doors have come in
     c.clearSounds();
     c.clickEl("a1");
     ASSERT_NE(c.screen<NarrationScreen>(), nullptr) << "lesson " << n;

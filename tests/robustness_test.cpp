@@ -53,6 +53,8 @@ std::string fillScene(const std::string& extra, bool withSa1 = true) {
     return s;
 }
 
+constexpr char kBinary[] = "scene\0\x01\x02 class=contents\n";
+
 }  // namespace
 
 struct FaultCase {
@@ -111,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"climbing", "scene class=contents\nimage ../../../../etc/hostname 0 0 10 10\n", "climbs out", false},
         FaultCase{"missingsoundfile", "scene class=contents\nsound s file=sounds/none.wav\n", "does not exist", false},
         FaultCase{"huge", "scene class=contents\n" + std::string(1100000, '#'), "more than", false},
-        FaultCase{"binary", std::string("scene\0\x01\x02 class=contents\n", 26), "unexpected character", false},
+        FaultCase{"binary", std::string(kBinary, sizeof kBinary - 1), "unexpected character", false},
         FaultCase{"missingelement", "scene class=contents frames=61\ndata {\n stop 61\n}\n",
                   "the screen needs an element 'a1'", true},
         FaultCase{"missingcell", fillScene("", false), "the screen needs an element 'sa1'", true},

@@ -28,9 +28,10 @@ void FrameSelectScreen::setup() {
 
     const stage::Node& sp = data("speakers");
     speeches = words(dataText(sp, "sounds"));
-    if (sp.has("count") && static_cast<int>(dataNumber(sp, "count", 0)) != static_cast<int>(speeches.size()))
+    int speakers = static_cast<int>(dataNumber(sp, "count", static_cast<double>(speeches.size())));
+    if (speakers != static_cast<int>(speeches.size()))
         debug(instance().def().sourceFile + ": 'speakers' names " + std::to_string(speeches.size()) +
-              " sounds for " + std::to_string(static_cast<int>(dataNumber(sp, "count", 0))) + " speakers");
+              " sounds for " + std::to_string(speakers) + " speakers");
 
     if (!yinxiao.empty() && !instance().hasSound(yinxiao))
         debug(instance().def().sourceFile + ": the click sound '" + yinxiao + "' is not in the scene");

@@ -1,5 +1,7 @@
 #include "screens/presentation/highlight.h"
 
+#include <set>
+
 #include "screens/presentation/controls.h"
 
 namespace courseware {
@@ -14,10 +16,21 @@ void HighlightScreen::setup() {
     clips = presentation::numbered(dataText(p, "clips", "mc"), 0, count);
     if (tiles.empty() || players.empty())
         debug(instance().def().sourceFile + ": the screen needs tiles and play buttons");
+    // Every element a highlight clip's actions name must stand beside it.
     for (const auto& c : clips) {
         stage::Clip& clip = needClip(c);
-        if (clip.symbol() && !dynamic_cast<HighlightClip*>(clip.behavior.get()))
-            debug(instance().def().sourceFile + ": the clip '" + c + "' is not a highlight clip");
+        auto* h = dynamic_cast<HighlightClip*>(clip.behavior.get());
+        if (!h) {
+            if (clip.symbol()) debug(instance().def().sourceFile + ": the clip '" + c + "' is not a highlight clip");
+            continue;
+        }
+        std::set<std::string> names(h->all.begin(), h->all.end());
+        for (const auto& [frame, acts] : h->table)
+            for (const auto& a : acts)
+                if (a.kind == HighlightClip::Act::Kind::One) names.insert(a.name);
+        for (const auto& n : names)
+            if (!has(n)) debug(instance().def().sourceFile + ": the highlight clip '" + c + "' names '" + n +
+                               "', which is not on the screen");
     }
 
     frame.wire([this] { restartF(); });

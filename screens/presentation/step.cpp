@@ -6,10 +6,13 @@ namespace courseware {
 
 namespace {
 
+bool isFrameNumber(const std::string& where) {
+    return !where.empty() && where.find_first_not_of("0123456789") == std::string::npos;
+}
+
 // Sends a clip to a frame given as a number or a label.
 void go(stage::Clip& c, const std::string& where, bool play) {
-    bool number = !where.empty() && where.find_first_not_of("0123456789") == std::string::npos;
-    if (number) {
+    if (isFrameNumber(where)) {
         int f = stage::textToInt(where);
         play ? c.gotoAndPlay(f) : c.gotoAndStop(f);
     } else {
@@ -40,13 +43,12 @@ void StepScreen::setup() {
         st.clip = dataText(*node, "clip", "mc");
         st.playFrom = dataText(*node, "play");
         st.stopAt = dataText(*node, "stop");
-        for (const auto& w : words(dataText(*node, "show"))) st.show.push_back(w);
+        st.show = words(dataText(*node, "show"));
         if (!st.playFrom.empty() || !st.stopAt.empty()) {
             stage::Clip& c = needClip(st.clip);
-            for (const std::string* w : {&st.playFrom, &st.stopAt})
-                if (!w->empty() && w->find_first_not_of("0123456789") != std::string::npos && c.symbol() &&
-                    !c.frameOf(*w))
-                    debug(file + ": the clip '" + st.clip + "' has no frame labelled '" + *w + "'");
+            for (const std::string& w : {st.playFrom, st.stopAt})
+                if (!w.empty() && !isFrameNumber(w) && c.symbol() && !c.frameOf(w))
+                    debug(file + ": the clip '" + st.clip + "' has no frame labelled '" + w + "'");
         }
         for (const auto& e : st.show) need(e);
     }
