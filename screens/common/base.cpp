@@ -8,12 +8,19 @@ stage::Element* BaseScreen::el(const std::string& name) const {
     return e;
 }
 
-stage::Element& BaseScreen::need(const std::string& name) const { return needClip(name); }
+stage::Element& BaseScreen::need(const std::string& name) const {
+    stage::Element* e = root().child(name);
+    return e ? *e : needClip(name);
+}
 
 stage::Clip& BaseScreen::needClip(const std::string& name) const {
     stage::Element* e = el(name);
     if (e && e->kind() == stage::Element::Kind::Clip) return static_cast<stage::Clip&>(*e);
     if (e) debug(scene_.def().sourceFile + ": the element '" + name + "' is not a clip");
+    return standIn(name);
+}
+
+stage::Clip& BaseScreen::standIn(const std::string& name) const {
     auto s = std::make_shared<stage::Clip>(nullptr);
     s->setName(name);
     s->setScene(&scene_);

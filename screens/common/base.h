@@ -48,6 +48,7 @@ public:
     static std::vector<std::string> words(const std::string& s);
 
 private:
+    stage::Clip& standIn(const std::string& name) const;
     mutable std::vector<stage::ElementPtr> standIns_;
 };
 
