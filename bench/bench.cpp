@@ -12,6 +12,15 @@
 
 namespace {
 
+// Paints a frame at 1920 x 1080 as the window does: only the region that changed, or everything.
+void paintFrame(stage::Stage& st, QImage& img, bool everything = false) {
+    QPainter p(&img);
+    p.scale(1.5, 1.5);
+    QRectF dirty = everything ? QRectF() : st.takeDirtyRect();
+    if (!everything) p.setClipRect(dirty);
+    st.paint(p, 1.5, dirty);
+}
+
 std::string bigScene(int elements) {
     std::string s = "scene fps=24 bg=#FFF8EC\nsymbol t {\n rect -30 -30 60 60 r=12 fill=#FFFFFF stroke=#3D8BE0 width=3\n"
                     " text txt -30 -30 60 60 text=\"7\" size=30 bold=true\n}\n";
@@ -50,11 +59,7 @@ void BM_TickAndPaint1080(benchmark::State& st) {
         // One element moves each frame, as a dragged tile does.
         inst.root().children()[static_cast<size_t>(i++ % 300)]->setPos(i % 1200, 300);
         h.advance(1000.0 / 24);
-        QPainter p(&img);
-        p.scale(1.5, 1.5);
-        QRectF dirty = h.stage->takeDirtyRect();
-        p.setClipRect(dirty);
-        h.stage->paint(p, 1.5, dirty);
+        paintFrame(*h.stage, img);
     }
 }
 BENCHMARK(BM_TickAndPaint1080)->Unit(benchmark::kMillisecond);
@@ -81,21 +86,13 @@ void BM_InkSegments(benchmark::State& st) {
     ink->moveTo({10, 10});
     for (int i = 0; i < st.range(0); ++i) ink->lineTo({static_cast<double>(10 + (i * 7) % 1200), static_cast<double>(10 + (i * 13) % 700)});
     QImage img(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-    {
-        QPainter p(&img);
-        p.scale(1.5, 1.5);
-        h.stage->paint(p, 1.5);
-    }
+    paintFrame(*h.stage, img, true);
     // A drawing session goes on: one more segment, a paint and a hit test per event.
     int i = 0;
     for (auto _ : st) {
         ++i;
         ink->lineTo({static_cast<double>(10 + (i * 7) % 1200), static_cast<double>(10 + (i * 13) % 700)});
-        QPainter p(&img);
-        p.scale(1.5, 1.5);
-        QRectF dirty = h.stage->takeDirtyRect();
-        p.setClipRect(dirty);
-        h.stage->paint(p, 1.5, dirty);
+        paintFrame(*h.stage, img);
         benchmark::DoNotOptimize(h.stage->hitTest({600, 300}));
     }
 }
@@ -162,21 +159,13 @@ void BM_DragTileCopy(benchmark::State& st) {
     h.move(tile);
     h.press(tile);
     QImage img(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-    {
-        QPainter p(&img);
-        p.scale(1.5, 1.5);
-        h.stage->paint(p, 1.5);
-    }
+    paintFrame(*h.stage, img, true);
     int i = 0;
     for (auto _ : st) {
         ++i;
         h.move(QPointF(200 + (i * 37) % 700, 150 + (i * 23) % 400));
         h.advance(1000.0 / 24);
-        QRectF dirty = h.stage->takeDirtyRect();
-        QPainter p(&img);
-        p.scale(1.5, 1.5);
-        p.setClipRect(dirty);
-        h.stage->paint(p, 1.5, dirty);
+        paintFrame(*h.stage, img);
     }
 }
 BENCHMARK(BM_DragTileCopy)->Unit(benchmark::kMillisecond);

@@ -9,21 +9,14 @@
 
 namespace courseware {
 
-namespace {
-template <class T>
-stage::ScreenFactory make() {
-    return [](stage::SceneInstance& s) { return std::make_unique<T>(s); };
-}
-}  // namespace
-
 void registerKinds(stage::Registry& r) {
-    r.addScreen("shell", make<Shell>());
-    r.addScreen("cover", make<Cover>());
-    r.addScreen("lessonmenu", make<LessonMenu>());
-    r.addScreen("contents", make<ContentsMenu>());
-    r.addScreen("narration", make<NarrationScreen>());
-    r.addScreen("singlerow", make<TileFillScreen>());
-    r.addScreen("grid", make<TileFillScreen>());
+    r.addScreen("shell", stage::screenFactory<Shell>());
+    r.addScreen("cover", stage::screenFactory<Cover>());
+    r.addScreen("lessonmenu", stage::screenFactory<LessonMenu>());
+    r.addScreen("contents", stage::screenFactory<ContentsMenu>());
+    r.addScreen("narration", stage::screenFactory<NarrationScreen>());
+    r.addScreen("singlerow", stage::screenFactory<TileFillScreen>());
+    r.addScreen("grid", stage::screenFactory<TileFillScreen>());
     registerPresentationKinds(r);
     r.addClipKind("wrong", [](stage::Clip& c) { attachSelfRemoving(c); });
 }

@@ -106,6 +106,12 @@ protected:
 };
 
 using ScreenFactory = std::function<std::unique_ptr<Screen>(SceneInstance&)>;
+
+// The factory of a screen kind whose class takes the scene instance.
+template <class T>
+ScreenFactory screenFactory() {
+    return [](SceneInstance& s) { return std::make_unique<T>(s); };
+}
 using ClipKindFactory = std::function<void(Clip&)>;
 
 class Registry {

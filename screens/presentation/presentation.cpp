@@ -8,19 +8,12 @@
 
 namespace courseware {
 
-namespace {
-template <class T>
-stage::ScreenFactory make() {
-    return [](stage::SceneInstance& s) { return std::make_unique<T>(s); };
-}
-}  // namespace
-
 void registerPresentationKinds(stage::Registry& r) {
-    r.addScreen("frameselect", make<FrameSelectScreen>());
-    r.addScreen("reveal", make<RevealScreen>());
-    r.addScreen("step", make<StepScreen>());
-    r.addScreen("dragsnap", make<DragSnapScreen>());
-    r.addScreen("highlight", make<HighlightScreen>());
+    r.addScreen("frameselect", stage::screenFactory<FrameSelectScreen>());
+    r.addScreen("reveal", stage::screenFactory<RevealScreen>());
+    r.addScreen("step", stage::screenFactory<StepScreen>());
+    r.addScreen("dragsnap", stage::screenFactory<DragSnapScreen>());
+    r.addScreen("highlight", stage::screenFactory<HighlightScreen>());
     r.addClipKind("highlight", [](stage::Clip& c) { attachHighlight(c); });
 }
 
