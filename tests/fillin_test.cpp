@@ -360,3 +360,149 @@ INSTANTIATE_TEST_SUITE_P(Content, FillScreens, ::testing::ValuesIn(fillScenes())
     return s;
 });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(FillScreens);
+
+// ---- Particular rules of some screens ----------------------------------------------------------
+
+namespace {
+
+// Lays labels (row, cell, label) on an opened screen; "99" leaves the cell empty.
+void lay(Courseware& c, TileFillScreen& s, const std::vector<std::tuple<int, int, std::string>>& cells) {
+    std::map<std::string, int> tileOf;
+    for (int t = 0; t < s.fill->params().aNum; ++t) tileOf[c.el("a" + std::to_string(t))->text()] = t;
+    for (const auto& [r, n, label] : cells) {
+        if (label == "99") continue;
+        ASSERT_TRUE(tileOf.count(label)) << "no tile " << label;
+        ASSERT_NE(s.fill->cell(r, n), nullptr) << "no cell " << r << "," << n;
+        QPointF tile = c.at("a" + std::to_string(tileOf.at(label)));
+        QPointF cell = s.fill->cell(r, n)->mapToWindow(QPointF(0, 0));
+        c.move(tile);
+        c.press(tile);
+        c.advance(42);
+        c.move(cell);
+        c.advance(42);
+        c.release(cell);
+    }
+}
+
+std::string verdict(Courseware& c, TileFillScreen& s) {
+    c.clickEl("da");
+    std::string v = s.check.R_W;
+    c.advance(4000);
+    return v;
+}
+
+}  // namespace
+
+TEST(TileFillRules, SumCheckOnTheLastCell) {
+    struct Case {
+        std::vector<std::string> row;  // sa0..sa3
+        const char* want;
+    } cases[] = {
+        {{"3", "5", "11", "19"}, "dui"}, {{"11", "3", "5", "19"}, "dui"}, {{"5", "7", "7", "19"}, "dui"},
+        {{"19", "3", "5", "11"}, "cuo"},  // the total in an addend cell
+        {{"3", "5", "9", "19"}, "cuo"},   // a smaller sum
+        {{"3", "99", "11", "19"}, "cuo"},  // an empty addend counts 99
+        {{"3", "5", "11", "99"}, "cuo"},
+    };
+    for (const auto& k : cases) {
+        Courseware c;
+        TileFillScreen* s = open(c, "menu/lession17/tiandi4");
+        ASSERT_NE(s, nullptr);
+        std::vector<std::tuple<int, int, std::string>> cells;
+        for (int n = 0; n < 4; ++n) cells.emplace_back(0, n, k.row[static_cast<size_t>(n)]);
+        lay(c, *s, cells);
+        EXPECT_EQ(verdict(c, *s), k.want) << k.row[0] << " " << k.row[1] << " " << k.row[2] << " " << k.row[3];
+    }
+}
+
+TEST(TileFillRules, SumRowsOfTheGridAreJudgedInOrder) {
+    Courseware c;
+    TileFillScreen* s = open(c, "menu/lession4/tiandi2");
+    ASSERT_NE(s, nullptr);
+    // Row a 9+3=12, row b 6+7=13, row c 8+3=11: right; then row a's total in an addend cell.
+    lay(c, *s, {{0, 0, "9"}, {0, 1, "3"}, {0, 2, "12"}, {1, 0, "6"}, {1, 1, "7"}, {1, 2, "13"}, {2, 0, "8"},
+                {2, 1, "3"}, {2, 2, "11"}});
+    EXPECT_EQ(verdict(c, *s), "dui");
+    c.clickEl("restart");
+    lay(c, *s, {{0, 0, "12"}, {0, 1, "3"}, {0, 2, "9"}, {1, 0, "6"}, {1, 1, "7"}, {1, 2, "13"}, {2, 0, "8"},
+                {2, 1, "3"}, {2, 2, "11"}});
+    EXPECT_EQ(verdict(c, *s), "cuo");
+}
+
+TEST(TileFillRules, OpenCellTakesAnyOtherTileButMustBeFilled) {
+    struct Case {
+        const char* open;
+        const char* fixed;
+        const char* want;
+    } cases[] = {{"28", "30", "dui"}, {"31", "30", "dui"}, {"99", "30", "cuo"}, {"30", "99", "cuo"},
+                 {"28", "29", "cuo"}};
+    for (const auto& k : cases) {
+        Courseware c;
+        TileFillScreen* s = open(c, "menu/lession14/tiandi1");
+        ASSERT_NE(s, nullptr);
+        lay(c, *s, {{0, 0, k.open}, {0, 1, k.fixed}});
+        EXPECT_EQ(verdict(c, *s), k.want) << k.open << " " << k.fixed;
+    }
+}
+
+TEST(TileFillRules, SplitCopyLimitsAtTheirBoundaryTiles) {
+    struct Case {
+        const char* scene;
+        int tile;
+        int limit;
+    } cases[] = {{"menu/lession2/tiandi1", 8, 4}, {"menu/lession2/tiandi1", 9, 8},
+                 {"menu/lession19/tiandi3", 11, 4}, {"menu/lession19/tiandi3", 12, 2},
+                 {"menu/lession21/tiandi2", 11, 2}, {"menu/lession21/tiandi2", 12, 1}};
+    for (const auto& k : cases) {
+        Courseware c;
+        TileFillScreen* s = open(c, k.scene);
+        ASSERT_NE(s, nullptr) << k.scene;
+        std::string name = "a" + std::to_string(k.tile);
+        for (int i = 1; i <= k.limit; ++i) {
+            EXPECT_TRUE(c.el(name)->visible()) << k.scene << " " << name << " before copy " << i;
+            QPointF at = c.at(name);
+            c.move(at);
+            c.press(at);
+            c.advance(42);
+            c.move(QPointF(640, 700));
+            c.advance(42);
+            c.release(QPointF(640, 700));
+        }
+        EXPECT_FALSE(c.el(name)->visible()) << k.scene << " " << name << " hides at " << k.limit;
+        EXPECT_EQ(s->fill->newToyArr()[static_cast<size_t>(k.tile)].size(), static_cast<size_t>(k.limit));
+    }
+}
+
+TEST(TileFillRules, ADropIntoRowFWritesAaWhereTheScreenSaysSo) {
+    struct Case {
+        const char* scene;
+        bool traced;
+    } cases[] = {{"menu/lession2/tiandi1", true}, {"menu/lession3/tiandi1", true}, {"menu/lession12/tiandi2", true},
+                 {"menu/lession24/tiandi2", true}, {"menu/lession3/lian1", false}, {"menu/lession3/tiandi3", false}};
+    for (const auto& k : cases) {
+        Courseware c;
+        TileFillScreen* s = open(c, k.scene);
+        ASSERT_NE(s, nullptr) << k.scene;
+        std::string first = c.el("a0")->text(), second = c.el("a1")->text();
+        lay(c, *s, {{0, 0, first}});
+        EXPECT_EQ(c.countLines("aa"), 0) << k.scene << ": a drop into row a";
+        lay(c, *s, {{5, 0, second}});
+        EXPECT_EQ(c.countLines("aa"), k.traced ? 1 : 0) << k.scene << ": a drop into row f";
+    }
+}
+
+TEST(TileFillRules, KeyCheckComparesExactTextAndRestartEmptiesEveryRow) {
+    Courseware c;
+    TileFillScreen* s = open(c, "menu/lession12/tiandi2");
+    ASSERT_NE(s, nullptr);
+    // Rows that must stay empty: a copy there makes the answer wrong until it is dragged out.
+    lay(c, *s, {{1, 1, "4"}, {1, 2, "3"}, {2, 1, "5"}, {2, 2, "2"}, {3, 1, "4"}, {3, 2, "5"}, {4, 1, "5"},
+                {4, 2, "6"}, {5, 0, "1"}, {5, 1, "0"}, {5, 2, "0"}});
+    EXPECT_EQ(verdict(c, *s), "dui");
+    lay(c, *s, {{0, 0, "1"}});
+    EXPECT_EQ(verdict(c, *s), "cuo");
+    c.clickEl("restart");
+    for (int r = 0; r < s->fill->bNum(); ++r)
+        for (int n = 0; n < s->fill->sArrNum(); ++n) EXPECT_EQ(s->fill->cellText(r, n), "99");
+    EXPECT_EQ(s->fill->toyBox()->children().size(), 0u);
+}

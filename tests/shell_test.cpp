@@ -98,15 +98,27 @@ TEST(Shell, TwoQuickOperationsShowOnlyTheSecondWithOneCompletion) {
 TEST(Shell, APageButtonForTheCurrentPageLoadsItAfreshInTheOtherSlot) {
     Courseware c;
     auto& s = c.startShell();
-    c.openPath(10, "tiandi2");
+    c.openPath(3, "tiandi2");
     int first = s.ldIndex();
     stage::SceneInstance* old = s.slot(first)->content();
     ASSERT_NE(old, nullptr);
+    // Something done on the page: a copy dropped into a cell.
+    stage::Element* cell = c.el("sa0");
+    QPointF tile = c.at("a0");
+    c.move(tile);
+    c.press(tile);
+    c.advance(42);
+    c.move(cell->mapToWindow({0, 0}));
+    c.advance(42);
+    c.release(cell->mapToWindow({0, 0}));
+    ASSERT_NE(c.el("sa0")->text(), "99");
     c.clearDebug();
-    c.clickEl("g1");  // this page's chain: back to page 1 (a screen not built may fail: see below)
-    c.openPath(10, "tiandi2");
-    EXPECT_NE(s.ldIndex(), 0);
-    EXPECT_TRUE(c.hasLine("menu/lession10/tiandi2")) << "tiandiLoader writes its request";
+    c.clickEl("g2");
+    EXPECT_TRUE(c.hasLine("menu/lession3/tiandi2")) << "tiandiLoader writes its request";
+    EXPECT_EQ(s.ldIndex(), 3 - first) << "the other slot";
+    EXPECT_FALSE(s.slot(first)->holdsScene()) << "the old instance is unloaded once the new one has loaded";
+    EXPECT_EQ(c.el("sa0")->text(), "99") << "the page starts afresh";
+    EXPECT_NE(s.slot(s.ldIndex())->content(), old);
 }
 
 TEST(Shell, AFailedLoadKeepsTheIndicatorAndThePreviousScreenAndReusesTheSlot) {
