@@ -96,14 +96,13 @@ void Shell::caidanLoader() {
 
 void Shell::neirongLoader() {
     static const char* items[] = {"mofa", "ketang1", "tiandi1", "lian1"};
-    loader_->setVisible(true);
-    int slot = chooseSlot();
     if (neirongIndex_ < 1 || neirongIndex_ > 4) {
-        // No screen sets such an index; keep the slot's last request.
+        // No screen sets such an index: nothing to load, so the current screen stays as it is.
         debug("the contents item " + std::to_string(neirongIndex_) + " does not exist");
         return;
     }
-    loadInto(slot, lesson() + "/" + items[neirongIndex_ - 1], false);
+    loader_->setVisible(true);
+    loadInto(chooseSlot(), lesson() + "/" + items[neirongIndex_ - 1], false);
 }
 
 void Shell::ketangLoader() {

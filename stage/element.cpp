@@ -777,10 +777,7 @@ ElementPtr Builder::element(const ElementDef& d) {
         break;
     case ElementDef::Kind::Image: {
         QRectF box = d.box;
-        if (d.naturalSize) {
-            extern QSizeF pictureNaturalSize(const std::string&);
-            box.setSize(pictureNaturalSize(d.file));
-        }
+        if (d.naturalSize) box.setSize(pictureNaturalSize(d.file));
         e = std::make_shared<Picture>(d.file, box);
         break;
     }

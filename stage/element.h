@@ -301,6 +301,9 @@ private:
     friend class Builder;
 };
 
+// The size a picture file has of its own (an SVG's view box, a bitmap's pixels).
+QSizeF pictureNaturalSize(const std::string& file);
+
 // Builds live elements from definitions.
 class Builder {
 public:
