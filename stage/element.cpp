@@ -644,12 +644,6 @@ double ease(double t, Ease e) {
 void Clip::applyKeys(Element& e, const ElementDef& d) const {
     if (d.keys.empty() || e.scripted) return;
     int f = frame_;
-    const Key* a = nullptr;
-    const Key* b = nullptr;
-    for (const Key& k : d.keys) {
-        if (k.frame <= f) a = &k;
-        else if (!b) b = &k;
-    }
     auto value = [&](std::optional<double> Key::*m, double dflt) {
         // The last key at or before the frame that sets the property, and the next one after it.
         const Key* pa = nullptr;
@@ -666,8 +660,6 @@ void Clip::applyKeys(Element& e, const ElementDef& d) const {
         t = ease(t, pb->ease);
         return *(pa->*m) + (*(pb->*m) - *(pa->*m)) * t;
     };
-    (void)a;
-    (void)b;
     e.setPos(value(&Key::x, d.x), value(&Key::y, d.y));
     e.setScale(value(&Key::sx, d.sx), value(&Key::sy, d.sy));
     e.setRotation(value(&Key::rot, d.rot));
