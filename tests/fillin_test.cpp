@@ -200,6 +200,16 @@ std::vector<std::string> fillScenes() {
     return v;
 }
 
+// Presses a tile, lets its copy follow the pointer to a point over two ticks, and releases there.
+void dragTile(Courseware& c, QPointF tile, QPointF to) {
+    c.move(tile);
+    c.press(tile);
+    c.advance(42);
+    c.move(to);
+    c.advance(42);
+    c.release(to);
+}
+
 // Opens a screen through the shell from its path "menu/lession<N>/<page>".
 TileFillScreen* open(Courseware& c, const std::string& path) {
     c.startShell();
@@ -221,12 +231,7 @@ bool fillWith(Courseware& c, TileFillScreen& s, const std::vector<std::vector<st
             if (it == tileOf.end()) return false;
             QPointF tile = c.at("a" + std::to_string(it->second));
             QPointF cell = s.fill->cell(r, n)->mapToWindow(QPointF(0, 0));
-            c.move(tile);
-            c.press(tile);
-            c.advance(42);
-            c.move(cell);
-            c.advance(42);
-            c.release(cell);
+            dragTile(c, tile, cell);
             if (s.fill->cellText(r, n) != want) return false;
         }
     return true;
@@ -375,12 +380,7 @@ void lay(Courseware& c, TileFillScreen& s, const std::vector<std::tuple<int, int
         ASSERT_NE(s.fill->cell(r, n), nullptr) << "no cell " << r << "," << n;
         QPointF tile = c.at("a" + std::to_string(tileOf.at(label)));
         QPointF cell = s.fill->cell(r, n)->mapToWindow(QPointF(0, 0));
-        c.move(tile);
-        c.press(tile);
-        c.advance(42);
-        c.move(cell);
-        c.advance(42);
-        c.release(cell);
+        dragTile(c, tile, cell);
     }
 }
 
