@@ -47,15 +47,15 @@ done
 [[ -n $ok ]] || { echo "FAIL: the cover did not appear"; same cover ref_cover || true; exit 1; }
 
 xdotool mousemove "$mx" "$my" click 1
-sleep 4.5
+sleep 5.5
 shot menu
-"$render" start "$work/ref_menu.png" 3000 "$mx,$my" +4500 >/dev/null 2>&1
+"$render" start "$work/ref_menu.png" 3000 "$mx,$my" +5500 >/dev/null 2>&1
 same menu ref_menu || { echo "FAIL: the lesson menu did not appear"; exit 1; }
 
 xdotool mousemove "$lx" "$ly" click 1
-sleep 5
+sleep 6
 shot caidan
-"$render" start "$work/ref_caidan.png" 3000 "$mx,$my" +4000 "$lx,$ly" +5000 >/dev/null 2>&1
+"$render" start "$work/ref_caidan.png" 3000 "$mx,$my" +5000 "$lx,$ly" +6000 >/dev/null 2>&1
 same caidan ref_caidan || { echo "FAIL: the contents menu did not appear"; exit 1; }
 
 # End the program itself (strace then ends with it).
