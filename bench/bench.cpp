@@ -18,7 +18,7 @@ void paintFrame(stage::Stage& st, QImage& img, bool everything = false) {
     p.scale(1.5, 1.5);
     QRectF dirty = everything ? QRectF() : st.takeDirtyRect();
     if (!everything) p.setClipRect(dirty);
-    st.paint(p, 1.5, dirty);
+    st.paint(p, dirty);
 }
 
 std::string bigScene(int elements) {
@@ -57,7 +57,8 @@ void BM_TickAndPaint1080(benchmark::State& st) {
     int i = 0;
     for (auto _ : st) {
         // One element moves each frame, as a dragged tile does.
-        inst.root().children()[static_cast<size_t>(i++ % 300)]->setPos(i % 1200, 300);
+        ++i;
+        inst.root().children()[static_cast<size_t>(i % 300)]->setPos(i % 1200, 300);
         h.advance(1000.0 / 24);
         paintFrame(*h.stage, img);
     }

@@ -30,7 +30,7 @@ QImage renderStage(Stage& s, int width, int height) {
     p.translate(ox, oy);
     p.scale(scale, scale);
     p.setClipRect(QRectF(0, 0, s.width(), s.height()));
-    s.paint(p, scale);
+    s.paint(p);
     p.end();
     s.takeDirtyRect();
     return img;
@@ -135,7 +135,6 @@ bool Headless::clickOn(const std::string& name) {
 }
 
 void Headless::advance(double ms) {
-    // Move in small steps so that input between calls sees a running clock.
     double target = clock.nowMs() + ms;
     clock.set(target);
     stage->process();

@@ -70,9 +70,7 @@ void paintSubtreeOpaque(QPainter& p, const Element& e) {
 
 }  // namespace
 
-void Stage::paint(QPainter& p, double deviceScale, QRectF clip) {
-    (void)deviceScale;
-    ++paints;
+void Stage::paint(QPainter& p, QRectF clip) {
     base_ = p.worldTransform();
     clip_ = clip.isEmpty() ? QRectF(0, 0, width(), height()) : clip;
     p.setRenderHint(QPainter::Antialiasing);

@@ -64,12 +64,6 @@ SceneLibrary::SceneLibrary(std::string contentRoot, std::string voiceDir)
     root_ = canon.isEmpty() ? contentRoot : canon.toStdString();
 }
 
-std::vector<std::string> SceneLibrary::takeWarnings() {
-    std::vector<std::string> w;
-    w.swap(warnings_);
-    return w;
-}
-
 std::string SceneLibrary::resolve(const std::string& rel, std::string& why) const {
     if (rel.empty()) {
         why = "an empty path";

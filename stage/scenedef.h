@@ -145,11 +145,6 @@ public:
     // absolute, climbs out, or leads out through a link.
     std::string resolve(const std::string& rel, std::string& why) const;
 
-    // Non-fatal problems found while loading (missing pictures and the like).
-    std::vector<std::string> takeWarnings();
-
-    void clearCache() { cache_.clear(); libs_.clear(); }
-
     static constexpr size_t kMaxFileSize = 1 << 20;
 
 private:
@@ -164,8 +159,6 @@ private:
     std::string root_, voiceDir_;
     std::map<std::string, std::shared_ptr<const SceneDef>> cache_;
     std::map<std::string, std::shared_ptr<const Lib>> libs_;
-    std::vector<std::string> warnings_;
-    friend class DefBuilder;
 };
 
 // Reads a short text as a number: "0x" starts hexadecimal, anything else is decimal. Text that is

@@ -504,7 +504,7 @@ void Stage::pointerMove(QPointF p) {
     Element* target = hitTest(p);
     if (target) dispatch(PointerType::Move, p, target);
     notifyWindow(PointerType::Move, p, target);
-    updateHover(hitTest(p));
+    updateHover(hitTest(p));  // the handlers may have changed what lies under the pointer
 }
 
 void Stage::updateHover(Element* target) {

@@ -267,14 +267,14 @@ public:
     int windowState = 1;                    // what was asked last
 
     // Painting. `deviceScale` maps stage units to device pixels.
-    // Paints what lies in `clip` (stage units; empty: everything).
-    void paint(QPainter& p, double deviceScale, QRectF clip = QRectF());
+    // Paints what lies in `clip` (stage units; empty: everything) through the painter's
+    // transform from stage units to device pixels.
+    void paint(QPainter& p, QRectF clip = QRectF());
     void markDirty(Element* e);
     void markAllDirty() { dirtyAll_ = true; }
     bool needsPaint() const { return dirtyAll_ || !dirty_.isEmpty() || !changed_.empty(); }
     // The region (stage units) to repaint, and forget it.
     QRectF takeDirtyRect();
-    int paints = 0;
 
     // Bookkeeping used by scene instances and holders.
     void addInstance(SceneInstance* s);

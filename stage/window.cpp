@@ -88,7 +88,7 @@ void StageWidget::paintEvent(QPaintEvent* ev) {
     p.setClipRect(QRectF(0, 0, stage_.width(), stage_.height()), Qt::IntersectClip);
     QRectF r = ev->rect();
     QRectF logical((r.x() - ox_) / scale_, (r.y() - oy_) / scale_, r.width() / scale_, r.height() / scale_);
-    stage_.paint(p, scale_, logical.adjusted(-2, -2, 2, 2));
+    stage_.paint(p, logical.adjusted(-2, -2, 2, 2));
 }
 
 QPointF StageWidget::toStage(QPointF p) const { return QPointF((p.x() - ox_) / scale_, (p.y() - oy_) / scale_); }

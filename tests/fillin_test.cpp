@@ -322,7 +322,9 @@ TEST_P(FillScreens, DataKeepsTheRules) {
     }
     for (const auto& [label, n] : needed) {
         int t = static_cast<int>(std::find(tiles.begin(), tiles.end(), label) - tiles.begin());
-        if (t < static_cast<int>(tiles.size())) EXPECT_LE(n, p.limit(t)) << "label " << label << " within its copy limit";
+        if (t < static_cast<int>(tiles.size())) {
+            EXPECT_LE(n, p.limit(t)) << "label " << label << " within its copy limit";
+        }
     }
     for (int r = 0; r < s->fill->bNum(); ++r)
         for (int n = 0; n < p.sArrNum; ++n) EXPECT_EQ(s->fill->cellText(r, n), "99") << "cells open empty";

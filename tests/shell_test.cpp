@@ -1,4 +1,6 @@
 // The shell, the cover, the lesson menu and the contents menus on the real content.
+#include <map>
+
 #include "shell/menus.h"
 #include "tests/support.h"
 
@@ -75,7 +77,9 @@ TEST(Shell, LessonNumbersComeFromTheButtonNames) {
         EXPECT_EQ(s.field(courseware::Field::lessionNum), n);
         EXPECT_EQ(s.request(s.ldIndex()), "menu/lession" + std::to_string(n) + "/caidan");
         auto* menu = dynamic_cast<courseware::LessonMenu*>(s.slot(1)->holdsScene() ? s.slot(1)->content()->screen() : nullptr);
-        if (menu) EXPECT_EQ(menu->lessionNum, std::to_string(n));
+        if (menu) {
+            EXPECT_EQ(menu->lessionNum, std::to_string(n));
+        }
     }
 }
 
@@ -172,10 +176,10 @@ TEST(ContentsMenu, EveryLessonsMenuStopsForGoodOnItsStopFrame) {
                                         ? 0
                                         : root->scene()->def().data.children[0].args[0].number);
         EXPECT_TRUE(stop == 61 || stop == 93 || stop == 100 || stop == 76) << "lesson " << n;
-        if (n == 1) EXPECT_EQ(stop, 61);
-        if (n == 3) EXPECT_EQ(stop, 93);
-        if (n == 7) EXPECT_EQ(stop, 100);
-        if (n == 9) EXPECT_EQ(stop, 76);
+        const std::map<int, int> fixed = {{1, 61}, {3, 93}, {7, 100}, {9, 76}};
+        if (fixed.count(n)) {
+            EXPECT_EQ(stop, fixed.at(n)) << "lesson " << n;
+        }
         c.advance(stop * 1000.0 / root->scene()->fps() + 2000);
         EXPECT_EQ(root->currentFrame(), stop) << "lesson " << n;
         EXPECT_FALSE(root->playing());

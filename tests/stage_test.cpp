@@ -436,7 +436,9 @@ TEST(StageParser, MalformedCorpusNeverCrashes) {
         QByteArray b = f.readAll();
         std::string err;
         auto def = lib.parseScene(std::string(b.constData(), static_cast<size_t>(b.size())), f.fileName().toStdString(), "m", err);
-        if (!def) EXPECT_FALSE(err.empty()) << f.fileName().toStdString();
+        if (!def) {
+            EXPECT_FALSE(err.empty()) << f.fileName().toStdString();
+        }
         ++files;
     }
     EXPECT_GE(files, 10);
@@ -450,7 +452,7 @@ TEST(StagePaint, PaintingOnlyTheDirtyRegionGivesTheSamePictureAsAFullPaint) {
     {
         // The window paints once as soon as it shows, before the first tick.
         QPainter p(&partial);
-        h.stage->paint(p, 1, h.stage->takeDirtyRect());
+        h.stage->paint(p, h.stage->takeDirtyRect());
     }
     for (int i = 0; i < 60; ++i) {
         h.advance(1000.0 / 24);
@@ -459,7 +461,7 @@ TEST(StagePaint, PaintingOnlyTheDirtyRegionGivesTheSamePictureAsAFullPaint) {
         if (dirty.isEmpty()) continue;
         QPainter p(&partial);
         p.setClipRect(dirty);
-        h.stage->paint(p, 1, dirty);
+        h.stage->paint(p, dirty);
     }
     QImage full = h.render();
     int differing = 0;
