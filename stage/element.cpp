@@ -224,46 +224,24 @@ QRectF Element::bounds(const Element* space) const {
     return box;
 }
 
-int Element::on(PointerType t, PointerHandler h) {
-    int id = nextListener_++;
-    listeners_.push_back({id, t, std::move(h)});
-    return id;
+Connection Element::on(PointerType t, PointerHandler h) {
+    if (!handlers_) handlers_ = std::make_unique<Handlers[]>(4);
+    return handlers_[static_cast<int>(t)].connect(std::move(h));
 }
 
-void Element::off(int id) {
-    listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(),
-                                    [id](const Listener& l) { return l.id == id; }),
-                     listeners_.end());
-}
-
-void Element::offAll(PointerType t) {
-    listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(),
-                                    [t](const Listener& l) { return l.type == t; }),
-                     listeners_.end());
-}
-
-bool Element::hasHandlers(PointerType t) const {
-    for (const auto& l : listeners_)
-        if (l.type == t) return true;
-    return false;
-}
+bool Element::hasHandlers(PointerType t) const { return handlers_ && !handlers_[static_cast<int>(t)].empty(); }
 
 void Element::dispatch(PointerEvent& e) {
-    if (listeners_.empty()) return;
-    // Handlers may wire and unwire others while they run: take the ids first.
-    std::vector<int> ids;
-    for (const auto& l : listeners_)
-        if (l.type == e.type) ids.push_back(l.id);
+    if (!handlers_) return;
     ElementPtr keep = shared_from_this();
-    for (int id : ids) {
-        for (auto& l : listeners_) {
-            if (l.id != id) continue;
-            PointerHandler fn = l.fn;  // the handler may unwire itself
-            e.current = this;
-            fn(e);
-            break;
-        }
-    }
+    e.current = this;
+    handlers_[static_cast<int>(e.type)].dispatch(e);
+}
+
+bool Element::onStage() const {
+    const Element* e = this;
+    while (e->parent_) e = e->parent_;
+    return e->stageRoot_;
 }
 
 void Element::setGlow(std::optional<Glow> g) {
@@ -569,16 +547,7 @@ bool Clip::gotoAndPlay(const std::string& label) {
     return true;
 }
 
-int Clip::onFrame(int frame, std::function<void()> fn) {
-    int id = nextFrameFn_++;
-    frameFns_.push_back({id, frame, std::move(fn)});
-    return id;
-}
-
-void Clip::offFrame(int id) {
-    frameFns_.erase(std::remove_if(frameFns_.begin(), frameFns_.end(), [id](const FrameFn& f) { return f.id == id; }),
-                    frameFns_.end());
-}
+Connection Clip::onFrame(int frame, std::function<void()> fn) { return frameFns_[frame].connect(std::move(fn)); }
 
 void Clip::tick() {
     if (!playing_ || total_ <= 1) return;
@@ -613,18 +582,8 @@ void Clip::showFrame(int f, bool runActions) {
         }
     }
     if (frame_ == f) {
-        std::vector<int> ids;
-        for (const auto& fn : frameFns_)
-            if (fn.frame == f) ids.push_back(fn.id);
-        for (int id : ids) {
-            for (auto& fn : frameFns_) {
-                if (fn.id != id) continue;
-                auto copy = fn.fn;
-                copy();
-                break;
-            }
-            if (frame_ != f) break;
-        }
+        auto it = frameFns_.find(f);
+        if (it != frameFns_.end()) it->second.dispatchWhile([this, f] { return frame_ == f; });
     }
     --gotoDepth_;
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "stage/handlers.h"
 #include "stage/scenedef.h"
 
 class QPainter;
@@ -65,6 +66,8 @@ public:
     Element* child(const std::string& name) const;  // a direct child by name
     Element* find(const std::string& path) const;   // "a.b.c": children by name, in turn
     ElementPtr ptr() { return shared_from_this(); }
+    // True while the element lies in the stage's tree (its ancestors reach the stage's root).
+    bool onStage() const;
 
     // Properties.
     double x() const { return x_; }
@@ -103,9 +106,7 @@ public:
     virtual bool hitsContent(QPointF local) const { (void)local; return false; }
 
     // Pointer handlers: wired to this element, they also get events that bubble up from children.
-    int on(PointerType t, PointerHandler h);
-    void off(int id);
-    void offAll(PointerType t);
+    Connection on(PointerType t, PointerHandler h);
     bool hasHandlers(PointerType t) const;
     // Runs the handlers of this element for an event (used by the stage's routing).
     void dispatch(PointerEvent& e);
@@ -160,14 +161,11 @@ private:
     std::weak_ptr<Element> mask_;
     int maskUsers_ = 0;
     SceneInstance* scene_ = nullptr;
-    struct Listener {
-        int id;
-        PointerType type;
-        PointerHandler fn;
-    };
-    std::vector<Listener> listeners_;
-    int nextListener_ = 1;
+    using Handlers = HandlerList<PointerEvent&>;
+    std::unique_ptr<Handlers[]> handlers_;  // one list per pointer event type, made when first wired
     friend class Clip;
+    friend class Stage;
+    bool stageRoot_ = false;  // the stage's own root: the top of every tree that is shown
 };
 
 // A plain container.
@@ -268,8 +266,7 @@ public:
     bool gotoAndPlay(const std::string& label);
     int frameOf(const std::string& label) const;  // 0 when unknown
     // Code run when the clip shows `frame` (after the content's own actions of that frame).
-    int onFrame(int frame, std::function<void()> fn);
-    void offFrame(int id);
+    Connection onFrame(int frame, std::function<void()> fn);
     const SymbolDef* symbol() const { return def_.get(); }
     std::shared_ptr<const SymbolDef> symbolPtr() const { return def_; }
 
@@ -292,12 +289,7 @@ private:
     int frame_ = 1, total_ = 1;
     bool playing_ = true;
     int gotoDepth_ = 0;
-    struct FrameFn {
-        int id, frame;
-        std::function<void()> fn;
-    };
-    std::vector<FrameFn> frameFns_;
-    int nextFrameFn_ = 1;
+    std::map<int, HandlerList<>> frameFns_;
     friend class Builder;
 };
 
