@@ -8,7 +8,7 @@ TileFill::TileFill(BaseScreen& s, TileFillParams p) : s_(s), p_(std::move(p)), f
 
 void TileFill::setup() {
     newToyArr_.clear();
-    toyBox_ = s_.addLayer("toyBox");
+    toyBox_ = s_.addLayer(p_.layer);
     groups_.clear();
     for (const CellGroup& g : p_.groups) {
         Group live;
@@ -58,6 +58,7 @@ void TileFill::cloneNewShu() {
     if (static_cast<int>(list.size()) == rule.limit) tile->setVisible(false);
     s_.onPress(*copy, [this](stage::Element& e) { newDown(e); });
     s_.onRelease(*copy, [this](stage::Element& e) { newUp(e); });
+    if (p_.made) p_.made(*copy);
     // The copy follows the pointer from now until a release; one that its own release handler
     // misses (released over something above it, or off the window) is dropped where it lies.
     follow_.startUntilRelease(*copy, [this](stage::Element& e) { newUp(e); });
@@ -67,6 +68,7 @@ void TileFill::newDown(stage::Element& copy) {
     toy_mc_ = stage::Handle<>(&copy);
     s_.stage().startDrag(&copy);
     toyBox_->raiseToTop(&copy);
+    if (p_.pressed) p_.pressed(copy);
 }
 
 void TileFill::newUp(stage::Element& copy) {
@@ -74,6 +76,14 @@ void TileFill::newUp(stage::Element& copy) {
     follow_.stop();
     s_.stage().stopDrag();
     hitTest(copy);
+    if (p_.released) p_.released(copy);
+}
+
+stage::Element* TileFill::newest() const {
+    if (oldToyID_ < 0 || oldToyID_ >= static_cast<int>(newToyArr_.size())) return nullptr;
+    const auto& list = newToyArr_[static_cast<size_t>(oldToyID_)];
+    if (newToyID_ < 0 || newToyID_ >= static_cast<int>(list.size())) return nullptr;
+    return list[static_cast<size_t>(newToyID_)]->onStage() ? list[static_cast<size_t>(newToyID_)].get() : nullptr;
 }
 
 void TileFill::showTop(Cell& c) {

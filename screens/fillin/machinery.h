@@ -1,8 +1,9 @@
-// The tile fill-in machinery: source tiles yield tile copies that follow the pointer; a copy
-// released over an answer cell puts its label into the cell and snaps onto it; restart takes
-// every copy away. What differs between screens is data: the source tiles and their labels, the
-// groups of answer cells and the order they are tried in, the drop test, and the copy rules by
-// tile index.
+// The copy machinery of tiles and toys: sources (number tiles, toy items) yield copies that follow
+// the pointer until the release and can then be dragged again; a source hides when its copies
+// reach its copy limit. With answer cells it is the tile fill-in: a copy released over a cell puts
+// its label into the cell and snaps onto it. Restart takes every copy away. What differs between
+// screens is data: the sources and their labels, the groups of answer cells and the order they are
+// tried in, the drop test, and the copy rules by source index.
 #pragma once
 
 #include <functional>
@@ -39,6 +40,10 @@ struct TileFillParams {
     DropRule rule = DropRule::CellBox;
     DropMode mode = DropMode::First;
     CopyTable copies;  // copy limit, copy scale and label by tile index
+    std::string layer = "toyBox";  // the name of the copy layer
+    // Called with each new copy after it is made (before it follows), and with a copy when it is
+    // pressed (after the drag has started) and released (after the drop test).
+    std::function<void(stage::Element&)> made, pressed, released;
 };
 
 class TileFill {
@@ -61,6 +66,10 @@ public:
     const std::vector<std::vector<stage::ElementPtr>>& newToyArr() const { return newToyArr_; }
     stage::Element* recordOf(int group, int n) const;
     stage::Element* toyBox() const { return toyBox_.get(); }
+    // The newest copy (null after restart), and the copy pressed or released last.
+    stage::Element* newest() const;
+    stage::Element* toyMc() const { return toy_mc_.get(); }
+    int oldToyID() const { return oldToyID_; }
     stage::Element* tile(int t) const { return t >= 0 && t < static_cast<int>(tiles_.size()) ? tiles_[t].get() : nullptr; }
 
 private:
