@@ -9,7 +9,7 @@
 #include <QSvgRenderer>
 #include <algorithm>
 #include <cmath>
-#include <deque>
+#include <list>
 #include <tuple>
 
 #include "stage/stage.h"
@@ -352,48 +352,56 @@ PictureSource& pictureSource(const std::string& file) {
     return *slot;
 }
 
-// Rendered pictures by file and device size, so that a frame only blits.
-const QImage& renderedPicture(const std::string& file, QSize size) {
-    struct Key {
-        std::string file;
-        int w, h;
-        bool operator<(const Key& o) const {
-            return std::tie(file, w, h) < std::tie(o.file, o.w, o.h);
-        }
+// Pictures rendered at device pixels, by file, box and the linear part of their transform to the
+// device (scale, and any turn), so that a frame only blits. The least recently used go first once
+// the cache is over its budget.
+const QImage& renderedPicture(const std::string& file, QRectF box, const QTransform& linear, QRectF dev) {
+    auto q = [](double v, double unit) { return static_cast<int>(std::lround(v * unit)); };
+    using Key = std::tuple<std::string, int, int, int, int, int, int, int, int>;
+    struct Entry {
+        QImage image;
+        std::list<Key>::iterator use;
     };
-    static std::map<Key, QImage> cache;
-    static std::deque<Key> order;
+    static std::map<Key, Entry> cache;
+    static std::list<Key> uses;  // least recently used first
     static qint64 bytes = 0;
-    constexpr qint64 kBudget = 12ll << 20;  // rendered pictures kept for reuse
-    Key k{file, size.width(), size.height()};
+    constexpr qint64 kBudget = 24ll << 20;  // a screen's pictures at 1920 x 1080 fit
+    Key k{file,
+          q(box.x(), 64),
+          q(box.y(), 64),
+          q(box.width(), 64),
+          q(box.height(), 64),
+          q(linear.m11(), 4096),
+          q(linear.m12(), 4096),
+          q(linear.m21(), 4096),
+          q(linear.m22(), 4096)};
     auto it = cache.find(k);
-    if (it != cache.end()) return it->second;
-    while (!order.empty() && bytes > kBudget) {
-        auto old = cache.find(order.front());
-        if (old != cache.end()) {
-            bytes -= old->second.sizeInBytes();
-            cache.erase(old);
-        }
-        order.pop_front();
+    if (it != cache.end()) {
+        uses.splice(uses.end(), uses, it->second.use);
+        return it->second.image;
     }
     PictureSource& src = pictureSource(file);
-    QImage img(std::max(1, size.width()), std::max(1, size.height()), QImage::Format_ARGB32_Premultiplied);
+    QSize size(std::clamp(static_cast<int>(std::ceil(dev.width())), 1, 4096),
+               std::clamp(static_cast<int>(std::ceil(dev.height())), 1, 4096));
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     {
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        if (src.svg && src.svg->isValid()) src.svg->render(&p, QRectF(0, 0, img.width(), img.height()));
-        else if (!src.image.isNull()) p.drawImage(QRectF(0, 0, img.width(), img.height()), src.image);
+        p.setWorldTransform(linear * QTransform::fromTranslate(-dev.left(), -dev.top()));
+        if (src.svg && src.svg->isValid()) src.svg->render(&p, box);
+        else if (!src.image.isNull()) p.drawImage(box, src.image);
     }
-    order.push_back(k);
+    while (!uses.empty() && bytes + img.sizeInBytes() > kBudget) {
+        auto old = cache.find(uses.front());
+        bytes -= old->second.image.sizeInBytes();
+        cache.erase(old);
+        uses.pop_front();
+    }
     bytes += img.sizeInBytes();
-    return cache.emplace(k, std::move(img)).first->second;
-}
-
-double deviceScaleOf(const QPainter& p) {
-    const QTransform& t = p.worldTransform();
-    return std::sqrt(std::abs(t.m11() * t.m22() - t.m12() * t.m21()));
+    uses.push_back(k);
+    return cache.emplace(k, Entry{std::move(img), std::prev(uses.end())}).first->second.image;
 }
 
 }  // namespace
@@ -402,13 +410,20 @@ QSizeF pictureNaturalSize(const std::string& file) { return pictureSource(file).
 
 void Picture::paintContent(QPainter& p) const {
     if (box_.width() <= 0 || box_.height() <= 0) return;
-    double s = deviceScaleOf(p);
-    QSize dev(static_cast<int>(std::ceil(box_.width() * s)), static_cast<int>(std::ceil(box_.height() * s)));
-    if (dev.width() > 4096 || dev.height() > 4096) dev = dev.scaled(4096, 4096, Qt::KeepAspectRatio);
-    const QImage& img = renderedPicture(file_, dev);
-    p.drawImage(box_, img);
+    // Rendered as it lies on the device (scaled, turned) and blitted unscaled at whole device
+    // pixels, so that a paint never resamples a picture.
+    const QTransform t = p.worldTransform();
+    if (t.type() == QTransform::TxProject) return;
+    QTransform linear(t.m11(), t.m12(), t.m21(), t.m22(), 0, 0);
+    QRectF dev = linear.mapRect(box_);
+    if (dev.width() < 0.5 || dev.height() < 0.5) return;
+    const QImage& img = renderedPicture(file_, box_, linear, dev);
+    QPoint at(static_cast<int>(std::lround(t.dx() + dev.left())), static_cast<int>(std::lround(t.dy() + dev.top())));
+    p.save();
+    p.resetTransform();
+    p.drawImage(at, img);
+    p.restore();
 }
-
 // ---- TextField -------------------------------------------------------------------------------
 
 void TextField::setValue(const std::string& t) {
@@ -628,10 +643,9 @@ void Clip::tick() {
 void Clip::enter() { showFrame(frame_, true); }
 
 void Clip::showFrame(int f, bool runActions) {
-    bool moved = f != frame_;
+    // What the frame shows differently tells the stage itself: the children that move, come or go.
     frame_ = f;
     syncChildren();
-    if (moved) changed();
     if (!runActions || !def_) return;
     if (gotoDepth_ > 8) return;  // a chain of gotos that never settles
     ++gotoDepth_;

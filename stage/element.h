@@ -7,6 +7,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QTransform>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,6 +23,7 @@ class QPainter;
 namespace stage {
 
 class Element;
+struct EffectImage;
 class Clip;
 class TextField;
 class SceneInstance;
@@ -142,6 +144,8 @@ public:
     bool paintStale = true;  // it or something inside it changed since the last paint
     bool moved = true;       // its place changed: everything inside it lies elsewhere now
     bool hovered = false;
+    uint64_t changeSerial = 0;  // the stage's change count when it or something inside it last changed
+    std::unique_ptr<EffectImage> effectImage;  // its look with its effects (render.cpp)
 
     void changed();  // tells the stage that what the element shows has changed
     void changedPlace();  // as changed(), and its children moved with it
@@ -167,6 +171,19 @@ private:
     friend class Clip;
     friend class Stage;
     bool stageRoot_ = false;  // the stage's own root: the top of every tree that is shown
+};
+
+// What an element with effects (glow, tint, mask, hover light) looks like at device pixels, kept
+// until it or something inside it changes, so that a paint over it only blits.
+struct EffectImage {
+    EffectImage(QImage img, QRect device);
+    ~EffectImage();
+    EffectImage(const EffectImage&) = delete;
+    EffectImage& operator=(const EffectImage&) = delete;
+    QImage image;
+    QRect device;  // where it lies in device pixels
+    QTransform toDevice, maskToDevice;
+    uint64_t serial = 0;  // the stage's change count it shows
 };
 
 // A plain container.

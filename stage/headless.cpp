@@ -23,14 +23,8 @@ std::string defaultVoiceDir() {
 
 QImage renderStage(Stage& s, int width, int height) {
     QImage img(width, height, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::black);
     QPainter p(&img);
-    double scale = std::min(width / s.width(), height / s.height());
-    double ox = (width - s.width() * scale) / 2, oy = (height - s.height() * scale) / 2;
-    p.translate(ox, oy);
-    p.scale(scale, scale);
-    p.setClipRect(QRectF(0, 0, s.width(), s.height()));
-    s.paint(p);
+    Letterbox(s, img.size()).paint(s, p, QRegion());
     p.end();
     s.takeDirtyRect();
     return img;

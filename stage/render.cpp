@@ -116,17 +116,84 @@ void Stage::paintElement(QPainter& p, Element& e, double opacity, const QTransfo
     e.paintedBounds = pb;
 }
 
+namespace {
+qint64 effectBytes = 0;                    // held by all the images kept of elements with effects
+constexpr qint64 kEffectBudget = 32ll << 20;  // past this, elements with effects render every paint
+}  // namespace
+
+EffectImage::EffectImage(QImage img, QRect dev) : image(std::move(img)), device(dev) {
+    effectBytes += image.sizeInBytes();
+}
+
+EffectImage::~EffectImage() { effectBytes -= image.sizeInBytes(); }
+
 void Stage::paintWithEffects(QPainter& p, Element& e, double op, const QTransform& toWindow) {
     QRectF wb = e.bounds(nullptr);
     double margin = e.glow() ? e.glow()->blur + 2 : 2;
     QRectF padded = wb.adjusted(-margin, -margin, margin, margin);
     e.paintedBounds = padded;
-    // Only the part in the region being painted is made offscreen (with the glow's reach around
-    // it, so that the blur is the same as in a full paint).
-    QRectF area = padded.intersected(clip_.adjusted(-margin, -margin, margin, margin));
-    if (op <= 0 || area.isEmpty()) return;
-    QRect dev = base_.mapRect(area).toAlignedRect().intersected(QRect(-4096, -4096, 8192, 8192));
-    if (dev.width() <= 0 || dev.height() <= 0 || dev.width() * static_cast<qint64>(dev.height()) > 16'000'000) return;
+    Element* m = e.mask();
+    const QTransform toDevice = toWindow * base_;
+    const QTransform maskToDevice = m ? m->windowTransform() * base_ : QTransform();
+    EffectImage* kept = e.effectImage.get();
+    bool same = kept && kept->toDevice == toDevice && kept->maskToDevice == maskToDevice;
+    bool stale = !same || e.changeSerial > kept->serial || (m && m->changeSerial > kept->serial);
+    if (op <= 0) {
+        if (stale) e.effectImage.reset();
+        return;
+    }
+    // Everything it shows on the stage, with the glow's reach around it (so that the blur there
+    // is the same as in a paint of the whole), and the part in the region being painted.
+    double devScale = std::sqrt(std::abs(base_.determinant()));
+    int reachPx = static_cast<int>(std::ceil(margin * devScale));
+    QRect view = base_.mapRect(QRectF(0, 0, width(), height())).toAlignedRect().adjusted(-reachPx, -reachPx, reachPx, reachPx);
+    QRect whole = base_.mapRect(padded).toAlignedRect().intersected(view);
+    QRect want = base_.mapRect(clip_).toAlignedRect().adjusted(-1, -1, 1, 1).intersected(whole);
+    if (want.isEmpty() || whole.width() * static_cast<qint64>(whole.height()) > 16'000'000) return;
+    if (same && kept->device != whole) stale = true, same = false;
+    auto blit = [&](const QImage& img, QRect at) {
+        p.save();
+        p.setWorldTransform(QTransform());
+        p.setOpacity(op);
+        p.drawImage(want.topLeft(), img, want.translated(-at.topLeft()));
+        p.restore();
+    };
+    if (!stale) {
+        blit(kept->image, kept->device);
+        return;
+    }
+    // What changed lies in the region being painted: only that part is made again.
+    QRect part = want.adjusted(-reachPx, -reachPx, reachPx, reachPx).intersected(whole);
+    if (offscreen_ > 0) {
+        // Inside another element's effects: that element keeps the image.
+        e.effectImage.reset();
+        blit(renderEffects(e, toWindow, part), part);
+        return;
+    }
+    if (same) {
+        QImage img = renderEffects(e, toWindow, part);
+        QPainter kp(&kept->image);
+        kp.setCompositionMode(QPainter::CompositionMode_Source);
+        kp.drawImage(want.topLeft() - whole.topLeft(), img, want.translated(-part.topLeft()));
+        kp.end();
+        kept->serial = serial_;
+        blit(kept->image, kept->device);
+        return;
+    }
+    e.effectImage.reset();
+    if (effectBytes + whole.width() * static_cast<qint64>(whole.height()) * 4 > kEffectBudget) {
+        blit(renderEffects(e, toWindow, part), part);
+        return;
+    }
+    auto made = std::make_unique<EffectImage>(renderEffects(e, toWindow, whole), whole);
+    made->toDevice = toDevice;
+    made->maskToDevice = maskToDevice;
+    made->serial = serial_;
+    blit(made->image, whole);
+    e.effectImage = std::move(made);
+}
+
+QImage Stage::renderEffects(Element& e, const QTransform& toWindow, QRect dev) {
     QImage img(dev.size(), QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QTransform toImg = base_ * QTransform::fromTranslate(-dev.left(), -dev.top());
@@ -134,11 +201,14 @@ void Stage::paintWithEffects(QPainter& p, Element& e, double op, const QTransfor
         QPainter ip(&img);
         ip.setRenderHint(QPainter::Antialiasing);
         ip.setRenderHint(QPainter::SmoothPixmapTransform);
+        ip.setClipRect(QRect(QPoint(0, 0), dev.size()));
         QTransform saved = base_;
         base_ = toImg;
+        ++offscreen_;
         ip.setWorldTransform(toWindow * base_);
         e.paintContent(ip);
         for (const auto& c : e.children()) paintElement(ip, *c, 1.0, toWindow, true);
+        --offscreen_;
         base_ = saved;
     }
     if (Element* m = e.mask()) {
@@ -185,11 +255,30 @@ void Stage::paintWithEffects(QPainter& p, Element& e, double op, const QTransfor
         gp.end();
         img = std::move(glow);
     }
-    p.save();
-    p.setWorldTransform(QTransform());
-    p.setOpacity(op);
-    p.drawImage(dev.topLeft(), img);
-    p.restore();
+    return img;
+}
+
+Letterbox::Letterbox(const Stage& s, QSize device) : device_(device) {
+    scale = std::min(device.width() / s.width(), device.height() / s.height());
+    ox = (device.width() - s.width() * scale) / 2;
+    oy = (device.height() - s.height() * scale) / 2;
+}
+
+QRect Letterbox::toDevice(QRectF r) const {
+    QRectF dev(ox + r.x() * scale, oy + r.y() * scale, r.width() * scale, r.height() * scale);
+    return dev.toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
+void Letterbox::paint(Stage& s, QPainter& p, const QRegion& region) const {
+    QRect all(QPoint(0, 0), device_);
+    if (!region.isEmpty()) p.setClipRegion(region);
+    p.fillRect(all, Qt::black);
+    p.translate(ox, oy);
+    p.scale(scale, scale);
+    p.setClipRect(QRectF(0, 0, s.width(), s.height()), Qt::IntersectClip);
+    QRectF r = region.isEmpty() ? QRectF(all) : QRectF(region.boundingRect());
+    QRectF logical((r.x() - ox) / scale, (r.y() - oy) / scale, r.width() / scale, r.height() / scale);
+    s.paint(p, logical.adjusted(-2, -2, 2, 2));
 }
 
 }  // namespace stage

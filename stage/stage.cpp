@@ -168,7 +168,11 @@ std::shared_ptr<Clip> SceneInstance::makeSymbol(const std::string& name) {
 void SceneInstance::debug(const std::string& text) const { stage_.debug(text); }
 
 namespace {
+// Hidden clips stand still (a hidden mask still shapes what it masks, so it plays on).
+bool hidden(const Element& e) { return !e.visible() && !e.isMask(); }
+
 void tickTree(Element& e) {
+    if (hidden(e)) return;
     std::vector<ElementPtr> kids = e.children();
     if (e.kind() == Element::Kind::Clip) static_cast<Clip&>(e).tick();
     for (auto& k : kids)
@@ -178,7 +182,9 @@ void tickTree(Element& e) {
 
 void SceneInstance::tick() {
     if (!alive) return;
-    tickTree(*root_);
+    bool shown = true;
+    for (const Element* a = root_.get(); a && shown; a = a->parent()) shown = !hidden(*a);
+    if (shown) tickTree(*root_);
     enterFrame_.dispatchWhile([this] { return alive; });
 }
 
@@ -542,44 +548,59 @@ bool Stage::soundPlaying(ChannelId id) const {
     return it != channels_.end() && now() < it->second.endsAt;
 }
 
-// ---- Painting --------------------------------------------------------------------------------
+// ---- Painting ----------------------------------------------------------------------------------
 
-namespace {
-bool attachedTo(const Element* e, const Element* root) {
-    for (; e; e = e->parent())
-        if (e == root) return true;
-    return false;
+Stage::Reach Stage::reach(Element* e, bool touch) {
+    Reach r;
+    if (touch) ++serial_;
+    for (Element* a = e; a; a = a->parent()) {
+        if (touch) {
+            a->paintStale = true;
+            a->changeSerial = serial_;
+        }
+        if (a->isMask()) {
+            // A mask shapes what it masks even when hidden; the glows of those reach around it.
+            r.inMask = true;
+            if (Element* up = a->parent())
+                for (const auto& c : up->children())
+                    if (c->mask() == a && c->glow()) r.margin = std::max(r.margin, c->glow()->blur + 4);
+        } else if (!a->visible()) {
+            r.shown = false;
+        }
+        if (a->glow()) r.margin = std::max(r.margin, a->glow()->blur + 4);
+        if (a == root_.get()) r.attached = true;
+    }
+    return r;
 }
-}  // namespace
 
 void Stage::markDirty(Element* e) {
-    for (Element* a = e; a && !a->paintStale; a = a->parent()) a->paintStale = true;
-    e->paintStale = true;
-    if (!e->paintedBounds.isNull()) dirty_ = dirty_.isNull() ? e->paintedBounds : dirty_.united(e->paintedBounds);
+    Reach r = reach(e, true);
+    // Under a hidden ancestor nothing it shows is on the screen; showing the ancestor repaints it.
+    if (!r.attached || !r.shown) return;
+    double m = r.margin;
+    if (!e->paintedBounds.isNull()) addDirty(e->paintedBounds.adjusted(-m, -m, m, m));
+    // A mask keeps no painted box: the place it is about to leave is where it lies now.
+    if (r.inMask) addDirty(e->bounds(nullptr).adjusted(-m, -m, m, m));
     if (changed_.size() < 4096) changed_.push_back(e->weak_from_this());
     else dirtyAll_ = true;
 }
 
 void Stage::markDirtyArea(Element* e, QRectF window) {
-    for (Element* a = e; a && !a->paintStale; a = a->parent()) a->paintStale = true;
-    e->paintStale = true;
-    window.adjust(-2, -2, 2, 2);
-    dirty_ = dirty_.isNull() ? window : dirty_.united(window);
+    Reach r = reach(e, true);
+    if (!r.attached || !r.shown) return;
+    addDirty(window.adjusted(-r.margin, -r.margin, r.margin, r.margin));
 }
 
 QRectF Stage::takeDirtyRect() {
     QRectF full(0, 0, width(), height());
     QRectF r = dirty_;
     for (auto& w : changed_)
-        if (auto e = w.lock())
-            if (attachedTo(e.get(), root_.get())) {
-                QRectF b = e->bounds(nullptr).adjusted(-2, -2, 2, 2);
-                if (e->glow()) {
-                    double m = e->glow()->blur + 4;
-                    b.adjust(-m, -m, m, m);
-                }
-                r = r.isNull() ? b : r.united(b);
-            }
+        if (auto e = w.lock()) {
+            Reach at = reach(e.get(), false);
+            if (!at.attached || !at.shown) continue;
+            QRectF b = e->bounds(nullptr).adjusted(-at.margin, -at.margin, at.margin, at.margin);
+            r = r.isNull() ? b : r.united(b);
+        }
     changed_.clear();
     dirty_ = QRectF();
     if (dirtyAll_) {

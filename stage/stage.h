@@ -292,6 +292,18 @@ private:
     void updateHover(Element* target);
     void paintElement(QPainter& p, Element& e, double opacity, const QTransform& toWindow, bool force = false);
     void paintWithEffects(QPainter& p, Element& e, double opacity, const QTransform& toWindow);
+    QImage renderEffects(Element& e, const QTransform& toWindow, QRect device);
+    // How a change of an element reaches the screen; `touch` also tells its ancestors.
+    struct Reach {
+        bool attached = false;  // it lies in the stage's tree
+        bool shown = true;      // neither it nor an ancestor is hidden
+        bool inMask = false;    // it is (part of) a mask, which keeps no painted box
+        double margin = 2;      // around its box: antialiasing and the glows it lies in
+    };
+    Reach reach(Element* e, bool touch);
+    void addDirty(QRectF r) { dirty_ = dirty_.isNull() ? r : dirty_.united(r); }
+    uint64_t serial_ = 0;
+    int offscreen_ = 0;  // depth of offscreen passes for effects under way  // changes counted, for the images kept of elements with effects
     QTransform base_;  // window (stage) to device
     QRectF clip_;
     void runDue(double until);
@@ -329,6 +341,19 @@ private:
     bool processing_ = false;
     bool inEvent_ = false;
     double eventTime_ = 0;
+};
+
+// The stage on a device of a size, as the window shows it: scaled to fit and letterboxed in black.
+struct Letterbox {
+    Letterbox(const Stage& s, QSize device);
+    double scale = 1, ox = 0, oy = 0;
+    // The device pixels that show a rectangle of the stage (stage units), with a pixel around.
+    QRect toDevice(QRectF stageRect) const;
+    // Paints the stage into a region of the device (empty: all of it), the window's paint.
+    void paint(Stage& s, QPainter& p, const QRegion& region) const;
+
+private:
+    QSize device_;
 };
 
 // Reads the length of a WAV file in milliseconds (0 when unreadable).

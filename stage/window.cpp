@@ -62,36 +62,26 @@ void StageWidget::pump() {
     stage_.process();
     if (stage_.needsPaint()) {
         QRectF r = stage_.takeDirtyRect();
-        if (!r.isEmpty()) {
-            QRectF dev(ox_ + r.x() * scale_, oy_ + r.y() * scale_, r.width() * scale_, r.height() * scale_);
-            update(dev.toAlignedRect().adjusted(-1, -1, 1, 1));
-        }
+        if (!r.isEmpty()) update(Letterbox(stage_, size()).toDevice(r));
     }
     setCursor(stage_.handUnderPointer() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     schedule();
 }
 
 void StageWidget::resizeEvent(QResizeEvent*) {
-    scale_ = std::min(width() / stage_.width(), height() / stage_.height());
-    ox_ = (width() - stage_.width() * scale_) / 2;
-    oy_ = (height() - stage_.height() * scale_) / 2;
     stage_.markAllDirty();
     update();
 }
 
 void StageWidget::paintEvent(QPaintEvent* ev) {
     QPainter p(this);
-    p.setClipRegion(ev->region());
-    p.fillRect(rect(), Qt::black);
-    p.translate(ox_, oy_);
-    p.scale(scale_, scale_);
-    p.setClipRect(QRectF(0, 0, stage_.width(), stage_.height()), Qt::IntersectClip);
-    QRectF r = ev->rect();
-    QRectF logical((r.x() - ox_) / scale_, (r.y() - oy_) / scale_, r.width() / scale_, r.height() / scale_);
-    stage_.paint(p, logical.adjusted(-2, -2, 2, 2));
+    Letterbox(stage_, size()).paint(stage_, p, ev->region());
 }
 
-QPointF StageWidget::toStage(QPointF p) const { return QPointF((p.x() - ox_) / scale_, (p.y() - oy_) / scale_); }
+QPointF StageWidget::toStage(QPointF p) const {
+    Letterbox box(stage_, size());
+    return QPointF((p.x() - box.ox) / box.scale, (p.y() - box.oy) / box.scale);
+}
 
 void StageWidget::mousePressEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return;

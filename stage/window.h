@@ -52,7 +52,6 @@ private:
     void pump();
     Stage& stage_;
     QTimer timer_;
-    double scale_ = 1, ox_ = 0, oy_ = 0;
 };
 
 }  // namespace stage

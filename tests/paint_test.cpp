@@ -1,0 +1,142 @@
+// Partial paints: what the window shows after painting only the regions that changed, frame after
+// frame, is what a paint of everything shows, over every frame of every animated screen.
+#include <QDirIterator>
+#include <QPainter>
+
+#include "tests/support.h"
+
+using testing_support::Courseware;
+
+namespace {
+
+constexpr int kWidth = 960, kHeight = 540;
+
+// A screen as the program reaches it: through the shell's navigation, or, for the feedback movies,
+// loaded on their own as an answer check loads them over a page.
+void open(Courseware& c, const std::string& path) {
+    if (path.rfind("menu/dui", 0) == 0 || path.rfind("menu/cuo", 0) == 0) {
+        c.load(path);
+        return;
+    }
+    courseware::Shell& shell = c.startShell();
+    if (path == "menu") shell.menuLoader();
+    if (path.rfind("menu/lession", 0) == 0) {
+        size_t slash = path.find('/', 5);
+        c.openPath(std::stoi(path.substr(12, slash - 12)), path.substr(slash + 1));
+    }
+    c.advance(100);
+}
+
+// The screen's scenes: every scene file but the shell's own.
+std::vector<std::string> screens() {
+    std::vector<std::string> paths;
+    QDir root(QString::fromStdString(stage::defaultContentDir()));
+    QDirIterator it(root.path(), {"*.scene"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QString rel = root.relativeFilePath(it.next());
+        rel.chop(6);
+        if (rel != "start") paths.push_back(rel.toStdString());
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+void collectHovers(const stage::Element& e, std::vector<QPointF>& at) {
+    if (!e.visible()) return;
+    if (e.hover()) at.push_back(e.bounds(nullptr).center());
+    for (const auto& c : e.children()) collectHovers(*c, at);
+}
+
+// One screen in two stages driven alike: one painted as the window paints it, only the region
+// that changed onto what it showed before; the other painted whole every frame.
+struct TwoStages {
+    Courseware partial, whole;
+    QImage shown{kWidth, kHeight, QImage::Format_ARGB32_Premultiplied};
+    QImage reference{kWidth, kHeight, QImage::Format_ARGB32_Premultiplied};
+    stage::Letterbox box{*partial.stage, {kWidth, kHeight}};
+
+    explicit TwoStages(const std::string& path) {
+        open(partial, path);
+        open(whole, path);
+        QPainter p(&shown);
+        box.paint(*partial.stage, p, QRegion());  // the window's first paint shows everything
+        partial.stage->takeDirtyRect();
+    }
+    void advance(double ms) {
+        partial.advance(ms);
+        whole.advance(ms);
+    }
+    void move(QPointF at) {
+        partial.move(at);
+        whole.move(at);
+    }
+    void paint() {
+        QRectF dirty = partial.stage->takeDirtyRect();
+        if (!dirty.isEmpty()) {
+            QPainter p(&shown);
+            box.paint(*partial.stage, p, box.toDevice(dirty));
+        }
+        reference = whole.render(kWidth, kHeight);
+    }
+    // The pixels that differ, and the box around them.
+    int differing(QRect& where) const {
+        if (shown == reference) return 0;
+        int n = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            const auto* a = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+            const auto* b = reinterpret_cast<const QRgb*>(reference.constScanLine(y));
+            for (int x = 0; x < kWidth; ++x)
+                if (a[x] != b[x]) {
+                    ++n;
+                    where |= QRect(x, y, 1, 1);
+                }
+        }
+        return n;
+    }
+};
+
+}  // namespace
+
+// Every frame of every screen, with the pointer passing over the screen's buttons (their hover
+// light is an effect the stage keeps as an image). The pictures must agree pixel for pixel: the
+// window's regions lie on whole device pixels, and everything painted into them is painted the
+// same way whatever the region, so no tolerance is needed.
+TEST(PartialPaint, EveryFrameOfEveryScreenEqualsAFullPaint) {
+    std::vector<std::string> paths = screens();
+    ASSERT_GT(paths.size(), 100u);
+    int frames = 0, animated = 0;
+    for (const auto& path : paths) {
+        TwoStages s(path);
+        stage::Clip* root = path.rfind("menu/dui", 0) == 0 || path.rfind("menu/cuo", 0) == 0
+                                ? s.partial.top()->contentRoot()
+                                : s.partial.screenRoot();
+        ASSERT_NE(root, nullptr) << path;
+        double fps = root->scene()->fps();
+        // The whole timeline once, and two seconds more (still screens: two seconds).
+        int ticks = root->totalFrames() + static_cast<int>(2 * fps);
+        if (root->totalFrames() > 1) ++animated;
+        std::vector<QPointF> hovers;
+        collectHovers(*root, hovers);
+        for (int i = 0; i < ticks; ++i) {
+            s.advance(1000.0 / fps);
+            if (!hovers.empty() && i % 6 == 0) s.move(hovers[static_cast<size_t>(i / 6) % hovers.size()]);
+            if (i % 5 == 4) continue;  // the window may paint less often than the scene ticks
+            s.paint();
+            ++frames;
+            QRect where;
+            int n = s.differing(where);
+            if (n > 0) {
+                ADD_FAILURE() << path << ", frame " << i << ": " << n << " pixels differ within (" << where.x() << ", "
+                              << where.y() << ") " << where.width() << " x " << where.height();
+                if (qEnvironmentVariableIsSet("COURSEWARE_RENDER_DIR")) {
+                    QString dir = qEnvironmentVariable("COURSEWARE_RENDER_DIR") + "/";
+                    s.shown.save(dir + "partial.png");
+                    s.reference.save(dir + "full.png");
+                }
+                break;
+            }
+        }
+    }
+    EXPECT_GT(animated, 40);
+    RecordProperty("frames", frames);
+}
