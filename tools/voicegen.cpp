@@ -1,5 +1,6 @@
 // Speaks every narration text of the content into a WAV file with espeak-ng. The file name comes
-// from the text and the voice settings, so an unchanged text is never spoken again.
+// from the text and the voice settings, so an unchanged text is never spoken again. A narration
+// of several lines is also spoken line by line.
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -10,6 +11,7 @@
 #include <map>
 
 #include "stage/scenedef.h"
+#include "tools/contentrules.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -34,9 +36,16 @@ int main(int argc, char** argv) {
             ++failed;
             continue;
         }
-        for (const auto& s : def->sounds)
-            if (s.second.isNarration() && !QFile::exists(QString::fromStdString(s.second.file)))
-                todo[s.second.file] = s.second;
+        for (const auto& s : def->sounds) {
+            if (!s.second.isNarration()) continue;
+            // A narration of several lines (a story's words, one line per picture) is also spoken
+            // line by line, so that the content check can time its pictures to each line.
+            auto lines = contentrules::narrationLines(s.second, lib.voiceDir());
+            if (lines.size() < 2) lines.clear();
+            lines.push_back(s.second);
+            for (const auto& l : lines)
+                if (!QFile::exists(QString::fromStdString(l.file))) todo[l.file] = l;
+        }
     }
     if (failed) return 1;
     if (todo.empty()) return 0;
