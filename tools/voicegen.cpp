@@ -67,8 +67,11 @@ int main(int argc, char** argv) {
             auto p = std::make_unique<QProcess>();
             QString tmp = QString::fromStdString(s->file) + ".part";
             // The words go in on standard input, so that no text is ever read as an option.
-            p->start(espeak, {"-v", QString::fromStdString(s->voice), "-s", QString::number(s->speed), "-p",
-                              QString::number(s->pitch), "-w", tmp, "--stdin"});
+            QStringList args{"-v", QString::fromStdString(s->voice), "-s", QString::number(s->speed), "-p",
+                             QString::number(s->pitch), "-w", tmp, "--stdin"};
+            // A pause to think (<break time="3s"/>) is markup: such a text is read as SSML.
+            if (s->say.find("<break") != std::string::npos) args.prepend("-m");
+            p->start(espeak, args);
             p->write(QByteArray::fromStdString(s->say));
             p->closeWriteChannel();
             jobs[p.get()] = s;
