@@ -125,6 +125,14 @@ TEST(ContentRules, PicturesKeepTheirOwnProportions) {
         ASSERT_NE(def, nullptr) << err;
         EXPECT_EQ(join(contentrules::distortedPictures(*def)), "");
     }
+    // The shared looks that new scenes import.
+    std::string err, shared = "scene width=1280 height=720\nimport library/look\nimport library/money\n";
+    for (const char* s : {"pip", "bo", "kiki", "mira", "mo", "tensmark", "onesmark", "hundredsmark", "gone", "penny1",
+                          "penny2", "penny5", "crown1", "crown2", "crown5", "note1", "note5", "note10"})
+        shared += std::string("place ") + s + " x=100 y=200\n";
+    auto def = c.library->parseScene(shared, "shared.scene", "shared", err);
+    ASSERT_NE(def, nullptr) << err;
+    EXPECT_EQ(join(contentrules::distortedPictures(*def)), "");
 }
 
 TEST(ContentRules, StoryPicturesKeepStepWithTheirWords) {
