@@ -1,7 +1,6 @@
 // The content rules: each fails on a small broken fixture and holds for every scene of the real
 // content; and the shell driven as a child would, pressing the controls where the window buttons
 // used to lie over them.
-#include <QDirIterator>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -14,18 +13,7 @@ using testing_support::Courseware;
 
 namespace {
 
-std::vector<std::string> realScenes() {
-    QDir root(QString::fromStdString(stage::defaultContentDir()));
-    QDirIterator it(root.path(), {"*.scene"}, QDir::Files, QDirIterator::Subdirectories);
-    std::vector<std::string> out;
-    while (it.hasNext()) {
-        QString rel = root.relativeFilePath(it.next());
-        rel.chop(6);
-        out.push_back(rel.toStdString());
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
+std::vector<std::string> realScenes() { return contentrules::scenePaths(stage::defaultContentDir()); }
 
 std::string join(const std::vector<std::string>& lines) {
     std::string s;

@@ -5,7 +5,6 @@
 // step with their words and spoken instructions stay short. Prints one line per problem and fails
 // when there is any. `contentcheck [CONTENT_DIR [VOICE_DIR]]`: the story and instruction lengths
 // are read from the spoken files in VOICE_DIR; without them story drift is not checked.
-#include <QDirIterator>
 #include <QGuiApplication>
 #include <iostream>
 #include <set>
@@ -32,16 +31,7 @@ int main(int argc, char** argv) {
         top = contentrules::shellTopAreas(shell);
         if (top.empty()) report({content + "/start.scene: the shell shows nothing above its screen slots"});
     }
-    QDir root(QString::fromStdString(h.library->contentRoot()));
-    QDirIterator it(root.path(), {"*.scene"}, QDir::Files, QDirIterator::Subdirectories);
-    std::vector<std::string> paths;
-    while (it.hasNext()) {
-        QString rel = root.relativeFilePath(it.next());
-        rel.chop(6);
-        paths.push_back(rel.toStdString());
-    }
-    std::sort(paths.begin(), paths.end());
-    for (const auto& path : paths) {
+    for (const auto& path : contentrules::scenePaths(h.library->contentRoot())) {
         ++scenes;
         std::string err;
         auto def = h.library->scene(path, err);

@@ -1,5 +1,7 @@
 #include "tools/contentrules.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <algorithm>
 #include <climits>
@@ -166,6 +168,19 @@ std::vector<stage::SoundDef> narrationLines(const stage::SoundDef& s, const std:
         out.push_back(l);
     }
     return out;
+}
+
+std::vector<std::string> scenePaths(const std::string& contentRoot) {
+    QDir root(QString::fromStdString(contentRoot));
+    QDirIterator it(root.path(), {"*.scene"}, QDir::Files, QDirIterator::Subdirectories);
+    std::vector<std::string> paths;
+    while (it.hasNext()) {
+        QString rel = root.relativeFilePath(it.next());
+        rel.chop(6);
+        paths.push_back(rel.toStdString());
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
 }
 
 bool isStory(const stage::SceneDef& def) {

@@ -56,6 +56,9 @@ std::vector<std::string> storyDrift(const stage::SceneDef& def, const std::strin
 // `limit` seconds long: the spoken file's length, or an estimate when there is none.
 std::vector<std::string> longInstructions(const stage::SceneDef& def, const Duration& length, double limit = 10);
 
+// The content path of every scene in a content folder ("menu/lession7/tiandi1"), sorted.
+std::vector<std::string> scenePaths(const std::string& contentRoot);
+
 // Is this scene a story (its frame is the story slot)?
 bool isStory(const stage::SceneDef& def);
 

@@ -3,7 +3,6 @@
 // of several lines is also spoken line by line.
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -23,14 +22,10 @@ int main(int argc, char** argv) {
     QDir().mkpath(QString::fromStdString(voice));
     stage::SceneLibrary lib(content, voice);
     std::map<std::string, stage::SoundDef> todo;  // by file
-    QDir root(QString::fromStdString(lib.contentRoot()));
-    QDirIterator it(root.path(), {"*.scene"}, QDir::Files, QDirIterator::Subdirectories);
     int failed = 0;
-    while (it.hasNext()) {
-        QString rel = root.relativeFilePath(it.next());
-        rel.chop(6);
+    for (const auto& path : contentrules::scenePaths(lib.contentRoot())) {
         std::string err;
-        auto def = lib.scene(rel.toStdString(), err);
+        auto def = lib.scene(path, err);
         if (!def) {
             std::cerr << err << "\n";
             ++failed;
