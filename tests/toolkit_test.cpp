@@ -363,11 +363,18 @@ TEST(ScreenData, CopyRulesByIndexRange) {
 
 // ---- The fill-in machinery on real content ------------------------------------------------------
 
-TEST(FillMachinery, ANewCopyIsAtThePointerBeforeItIsFirstPainted) {
-    testing_support::Courseware c;
+namespace {
+// Lesson 7's first exercise page, opened through the shell: tiles "1".."5", four cells.
+courseware::TileFillScreen* lessonSevenFirstPage(testing_support::Courseware& c) {
     c.startShell();
     c.openPath(7, "tiandi1");
-    auto* s = c.screen<courseware::TileFillScreen>();
+    return c.screen<courseware::TileFillScreen>();
+}
+}  // namespace
+
+TEST(FillMachinery, ANewCopyIsAtThePointerBeforeItIsFirstPainted) {
+    testing_support::Courseware c;
+    auto* s = lessonSevenFirstPage(c);
     ASSERT_NE(s, nullptr);
     QPointF tile = c.at("a2");
     c.move(tile);
@@ -385,9 +392,7 @@ TEST(FillMachinery, ANewCopyIsAtThePointerBeforeItIsFirstPainted) {
 
 TEST(FillMachinery, TheCoveredCopyRuleOnARealScreen) {
     testing_support::Courseware c;
-    c.startShell();
-    c.openPath(7, "tiandi1");
-    auto* s = c.screen<courseware::TileFillScreen>();
+    auto* s = lessonSevenFirstPage(c);
     ASSERT_NE(s, nullptr);
     auto dropOn = [&](const std::string& tile, const std::string& cell) {
         c.move(c.at(tile));
