@@ -1,16 +1,30 @@
-// Speed of the stage and the content: scene loads, frame ticks and paints, long drawing sessions.
-#include <QDirIterator>
-#include <QGuiApplication>
+// Speed and memory of what a child does: screens reached through the shell, their frames ticked
+// and painted at 1920 x 1080 as the window paints them, drawing, dragging, a program's first frame
+// and its memory after every screen, each in a process of its own where that matters.
+#include <QApplication>
 #include <QPainter>
+#include <QProcess>
+#include <QWindow>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <iostream>
 
 #include "screens/kinds.h"
 #include "shell/shell.h"
 #include "stage/headless.h"
+#include "stage/window.h"
+#include "tests/navigate.h"
 
 namespace {
+
+using testing_support::contentScreens;
+using testing_support::openScreen;
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
 long residentKb() {
     FILE* f = std::fopen("/proc/self/statm", "r");
@@ -22,14 +36,32 @@ long residentKb() {
     return resident * 4;
 }
 
-// Paints a frame at 1920 x 1080 as the window does: only the region that changed, or everything.
+// Paints a frame at the image's size as the window paints it: the region that changed onto what
+// it showed before, or everything.
 void paintFrame(stage::Stage& st, QImage& img, bool everything = false) {
+    stage::Letterbox box(st, img.size());
+    QRectF dirty = st.takeDirtyRect();
+    if (!everything && dirty.isEmpty()) return;
     QPainter p(&img);
-    p.scale(1.5, 1.5);
-    QRectF dirty = everything ? QRectF() : st.takeDirtyRect();
-    if (!everything) p.setClipRect(dirty);
-    st.paint(p, dirty);
+    box.paint(st, p, everything ? QRegion() : QRegion(box.toDevice(dirty)));
 }
+
+// A screen reached through the shell and shown at 1920 x 1080.
+struct Screen {
+    stage::Headless h{courseware::registerKinds};
+    stage::Clip* root;
+    QImage img{1920, 1080, QImage::Format_ARGB32_Premultiplied};
+    explicit Screen(const std::string& path) : root(openScreen(h, path)) {
+        h.stage->quiet = true;
+        paintFrame(*h.stage, img, true);
+    }
+    double fps() const { return root ? root->scene()->fps() : 24; }
+    // One tick of the scene and the frame painted.
+    void frame() {
+        h.advance(1000.0 / fps());
+        paintFrame(*h.stage, img);
+    }
+};
 
 std::string bigScene(int elements) {
     std::string s = "scene fps=24 bg=#FFF8EC\nsymbol t {\n rect -30 -30 60 60 r=12 fill=#FFFFFF stroke=#3D8BE0 width=3\n"
@@ -54,36 +86,98 @@ void BM_ParseAndInstantiate300(benchmark::State& st) {
 }
 BENCHMARK(BM_ParseAndInstantiate300)->Unit(benchmark::kMillisecond);
 
-void BM_TickAndPaint1080(benchmark::State& st) {
-    stage::Headless h(courseware::registerKinds);
-    std::string err;
-    auto def = h.library->parseScene(bigScene(300), "big.scene", "big", err);
-    auto holder = std::make_shared<stage::Holder>(*h.stage);
-    h.stage->root().addChild(holder);
-    stage::SceneInstance inst(*h.stage, def);
-    inst.start(h.registry, err);
-    h.stage->root().addChild(inst.rootPtr());
-    QImage img(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-    int i = 0;
+// Every screen of the content, its whole timeline once and two seconds more: the mean cost of a
+// frame (tick plus paint at 1920 x 1080) for each, the worst screen, how many exceed 4 ms, and
+// the slowest single frame.
+void BM_TickAndPaintEveryScreen(benchmark::State& st) {
+    double worst = 0, worstFrame = 0;
+    std::string worstName, worstFrameName;
+    int over = 0, screens = 0;
     for (auto _ : st) {
-        // One element moves each frame, as a dragged tile does.
-        ++i;
-        inst.root().children()[static_cast<size_t>(i % 300)]->setPos(i % 1200, 300);
-        h.advance(1000.0 / 24);
-        paintFrame(*h.stage, img);
+        for (const auto& path : contentScreens()) {
+            Screen s(path);
+            if (!s.root) continue;
+            int ticks = s.root->totalFrames() + static_cast<int>(2 * s.fps());
+            double total = 0;
+            for (int i = 0; i < ticks; ++i) {
+                auto t0 = Clock::now();
+                s.frame();
+                double ms = msSince(t0);
+                total += ms;
+                if (ms > worstFrame) worstFrame = ms, worstFrameName = path;
+            }
+            double mean = total / ticks;
+            if (mean > worst) worst = mean, worstName = path;
+            if (mean > 4) ++over;
+            ++screens;
+        }
+    }
+    st.counters["worst_ms"] = worst;
+    st.counters["over_4ms"] = over;
+    st.counters["screens"] = screens;
+    st.counters["slowest_frame_ms"] = worstFrame;
+    st.SetLabel("worst: " + worstName + ", slowest frame: " + worstFrameName);
+}
+BENCHMARK(BM_TickAndPaintEveryScreen)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The busiest screens frame by frame (their timelines start again at the end).
+void BM_TickAndPaint1080(benchmark::State& st, const char* path) {
+    Screen s(path);
+    for (auto _ : st) {
+        if (s.root->totalFrames() > 1 && s.root->currentFrame() == s.root->totalFrames()) s.root->gotoAndPlay(1);
+        s.frame();
     }
 }
-BENCHMARK(BM_TickAndPaint1080)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TickAndPaint1080, story14, "menu/lession14/mofa")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TickAndPaint1080, cover, "face")->Unit(benchmark::kMillisecond);
 
-void BM_IdleAsksForNoPaint(benchmark::State& st) {
+void BM_FullRepaint1080(benchmark::State& st, const char* path) {
+    Screen s(path);
+    for (auto _ : st) {
+        s.h.stage->markAllDirty();
+        paintFrame(*s.h.stage, s.img, true);
+    }
+}
+BENCHMARK_CAPTURE(BM_FullRepaint1080, tiandi9_2, "menu/lession9/tiandi2")->Unit(benchmark::kMillisecond);
+
+// The window's own paint: the stage's widget at 1920 x 1080 repainting through its backing store,
+// the regions of a playing story (0) or all of an exercise page (1).
+void BM_WindowPaint(benchmark::State& st) {
+    bool whole = st.range(0) != 0;
     stage::Headless h(courseware::registerKinds);
-    h.load("menu");
-    h.advance(5000);
-    h.render();
+    h.stage->quiet = true;
+    stage::Clip* root = openScreen(h, whole ? "menu/lession9/tiandi2" : "menu/lession14/mofa");
+    stage::StageWidget w(*h.stage);
+    w.resize(1920, 1080);
+    w.show();
+    QCoreApplication::processEvents();  // shown and exposed: from now on a repaint paints at once
+    w.repaint();
+    h.stage->takeDirtyRect();
+    for (auto _ : st) {
+        if (whole) {
+            w.repaint();
+            continue;
+        }
+        if (root->totalFrames() > 1 && root->currentFrame() == root->totalFrames()) root->gotoAndPlay(1);
+        h.advance(1000.0 / root->scene()->fps());
+        QRectF dirty = h.stage->takeDirtyRect();
+        if (!dirty.isEmpty()) w.repaint(stage::Letterbox(*h.stage, w.size()).toDevice(dirty));
+    }
+    st.counters["exposed"] = w.windowHandle() && w.windowHandle()->isExposed();
+    st.SetLabel(whole ? "all of menu/lession9/tiandi2" : "menu/lession14/mofa playing");
+}
+BENCHMARK(BM_WindowPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The lesson menu reached through the shell, still: no tick may ask for a paint.
+void BM_IdleAsksForNoPaint(benchmark::State& st) {
+    Screen s("menu");
+    s.h.advance(5000);
+    paintFrame(*s.h.stage, s.img, true);
     int paints = 0;
     for (auto _ : st) {
-        h.advance(1000.0 / 24);
-        if (h.stage->needsPaint()) ++paints;
+        s.h.advance(1000.0 / 24);
+        if (s.h.stage->needsPaint()) ++paints;
+        s.h.stage->takeDirtyRect();
     }
     st.counters["paints"] = paints;
 }
@@ -92,37 +186,34 @@ BENCHMARK(BM_IdleAsksForNoPaint);
 // A loaded exercise page with an ink layer on top of its elements, as the pen screens make it,
 // optionally masked by a drawing area. The ink already spans `extent` pixels when timing starts.
 struct InkedScreen {
-    stage::Headless h{courseware::registerKinds};
+    Screen s{"menu/lession7/tiandi1"};
     std::shared_ptr<stage::Ink> ink = std::make_shared<stage::Ink>();
-    QImage img{1920, 1080, QImage::Format_ARGB32_Premultiplied};
-    double extent;
-    InkedScreen(double extent, bool masked) : extent(extent) {
-        h.stage->quiet = true;
-        stage::Clip& root = *h.load("menu/lession7/tiandi1").contentRoot();
+    InkedScreen(double extent, bool masked) {
+        stage::Clip& root = *s.root;
         ink->setScene(root.scene());
         root.addChild(ink);
         if (masked) {
             QPainterPath area;
             area.addRoundedRect(QRectF(120, 120, 1040, 480), 40, 40);
-            stage::Style st;
-            st.fill = QColor(Qt::white);
-            auto ss = std::make_shared<stage::Shape>(area, st);
-            ss->setScene(root.scene());
-            root.addChild(ss);
-            ink->setMask(ss.get());
+            stage::Style style;
+            style.fill = QColor(Qt::white);
+            auto shape = std::make_shared<stage::Shape>(area, style);
+            shape->setScene(root.scene());
+            root.addChild(shape);
+            ink->setMask(shape.get());
         }
         ink->lineStyle(3, Qt::red);
         // A scribble over the extent: a zigzag of short strokes, as a child draws.
         ink->moveTo({140, 140});
         for (int k = 0; k < 400; ++k) ink->lineTo({140 + std::fmod(k * 37.0, extent), 140 + std::fmod(k * 23.0, extent * 0.45)});
-        h.advance(1000.0 / 24);
-        paintFrame(*h.stage, img, true);
+        s.h.advance(1000.0 / 24);
+        paintFrame(*s.h.stage, s.img, true);
     }
     // One more segment of the stroke, as a pointer move makes it, and the frame painted.
     void segment(int i) {
         QPointF p(160 + std::fmod(i * 3.0, 120), 160 + std::fmod(i * 2.0, 90));
         ink->lineTo(p);
-        paintFrame(*h.stage, img);
+        paintFrame(*s.h.stage, s.img);
     }
 };
 
@@ -139,11 +230,11 @@ void BM_InkLongSession(benchmark::State& st) {
     // A long drawing session: 20 000 segments already drawn; one more, painted, and a press's hit test.
     InkedScreen s(1000, false);
     for (int k = 0; k < 20000; ++k) s.ink->lineTo({140 + std::fmod(k * 7.0, 1000), 140 + std::fmod(k * 13.0, 450)});
-    paintFrame(*s.h.stage, s.img, true);
+    paintFrame(*s.s.h.stage, s.s.img, true);
     int i = 0;
     for (auto _ : st) {
         s.segment(++i);
-        benchmark::DoNotOptimize(s.h.stage->hitTest({600, 300}));
+        benchmark::DoNotOptimize(s.s.h.stage->hitTest({600, 300}));
     }
 }
 BENCHMARK(BM_InkLongSession)->Unit(benchmark::kMillisecond);
@@ -151,24 +242,20 @@ BENCHMARK(BM_InkLongSession)->Unit(benchmark::kMillisecond);
 void BM_SixteenLineLayers(benchmark::State& st) {
     // A line matching screen's sixteen line layers with one line each, painted at 1920 x 1080.
     for (auto _ : st) {
-        stage::Headless h(courseware::registerKinds);
-        h.stage->quiet = true;
-        stage::Clip& root = *h.load("menu/lession7/tiandi1").contentRoot();
-        QImage img(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-        paintFrame(*h.stage, img, true);
+        Screen s("menu/lession7/tiandi1");
         long before = residentKb();
         size_t raster = 0;
         std::vector<std::shared_ptr<stage::Ink>> layers;
         for (int k = 0; k < 16; ++k) {
             auto ink = std::make_shared<stage::Ink>();
-            ink->setScene(root.scene());
-            root.addChild(ink);
+            ink->setScene(s.root->scene());
+            s.root->addChild(ink);
             ink->lineStyle(2, Qt::red);
             ink->moveTo({200, 120 + 30.0 * k});
             ink->lineTo({1080, 600 - 30.0 * k});
             layers.push_back(ink);
         }
-        paintFrame(*h.stage, img);
+        paintFrame(*s.h.stage, s.img);
         for (auto& l : layers) raster += l->rasterBytes();
         st.counters["added_MB"] = (residentKb() - before) / 1024.0;
         st.counters["raster_MB"] = static_cast<double>(raster) / (1 << 20);
@@ -176,49 +263,43 @@ void BM_SixteenLineLayers(benchmark::State& st) {
 }
 BENCHMARK(BM_SixteenLineLayers)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_LoadEveryScene(benchmark::State& st) {
-    std::vector<std::string> paths;
-    QDir root(QString::fromStdString(stage::defaultContentDir()));
-    QDirIterator it(root.path(), {"*.scene"}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QString rel = root.relativeFilePath(it.next());
-        rel.chop(6);
-        paths.push_back(rel.toStdString());
-    }
-    double slowest = 0;
+// Every screen asked for through the shell, to its completion and its first paint at 1920 x 1080.
+void BM_LoadEveryScreen(benchmark::State& st) {
+    double slowest = 0, total = 0;
     std::string slowestName;
+    int screens = 0;
     for (auto _ : st) {
-        for (const auto& p : paths) {
+        for (const auto& path : contentScreens()) {
+            if (testing_support::isFeedbackMovie(path) || path == "face") continue;  // not a navigation
             stage::Headless h(courseware::registerKinds);
-            auto t0 = std::chrono::steady_clock::now();
-            h.load(p);
-            double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-            if (ms > slowest) {
-                slowest = ms;
-                slowestName = p;
+            h.stage->quiet = true;
+            courseware::Shell* shell = testing_support::startShell(h);
+            QImage img(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+            paintFrame(*h.stage, img, true);
+            auto t0 = Clock::now();
+            if (path == "menu") {
+                shell->menuLoader();
+            } else {
+                size_t slash = path.find('/', 5);
+                testing_support::openPage(*shell, std::stoi(path.substr(12, slash - 12)), path.substr(slash + 1));
             }
+            h.settle();
+            paintFrame(*h.stage, img);
+            double ms = msSince(t0);
+            total += ms;
+            ++screens;
+            if (ms > slowest) slowest = ms, slowestName = path;
         }
     }
     st.counters["slowest_ms"] = slowest;
+    st.counters["mean_ms"] = screens ? total / screens : 0;
     st.SetLabel("slowest: " + slowestName);
 }
-BENCHMARK(BM_LoadEveryScene)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-void BM_FirstFrame(benchmark::State& st) {
-    // From nothing to the first painted picture of the shell at 1920 x 1080.
-    for (auto _ : st) {
-        stage::Headless h(courseware::registerKinds);
-        h.runShell();
-        benchmark::DoNotOptimize(h.render(1920, 1080));
-    }
-}
-BENCHMARK(BM_FirstFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadEveryScreen)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_NavigationToCompletion(benchmark::State& st) {
     stage::Headless h(courseware::registerKinds);
-    h.runShell();
-    h.advance(2100);
-    auto* shell = dynamic_cast<courseware::Navigation*>(h.top()->content()->screen());
+    courseware::Shell* shell = testing_support::startShell(h);
     shell->setField(courseware::Field::lessionNum, 10);
     shell->setField(courseware::Field::tiandiID, 2);
     for (auto _ : st) {
@@ -230,104 +311,112 @@ BENCHMARK(BM_NavigationToCompletion)->Unit(benchmark::kMillisecond);
 
 void BM_DragTileCopy(benchmark::State& st) {
     // A copy follows the pointer: one move event, one tick, one painted frame at 1920 x 1080.
-    stage::Headless h(courseware::registerKinds);
-    h.load("menu/lession10/tiandi2");
-    h.stage->quiet = true;
-    QPointF tile = h.centre("a0");
-    h.move(tile);
-    h.press(tile);
-    QImage img(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-    paintFrame(*h.stage, img, true);
+    Screen s("menu/lession10/tiandi2");
+    QPointF tile = s.root->find("a0")->bounds(nullptr).center();
+    s.h.move(tile);
+    s.h.press(tile);
+    paintFrame(*s.h.stage, s.img, true);
     int i = 0;
     for (auto _ : st) {
         ++i;
-        h.move(QPointF(200 + (i * 37) % 700, 150 + (i * 23) % 400));
-        h.advance(1000.0 / 24);
-        paintFrame(*h.stage, img);
+        s.h.move(QPointF(200 + (i * 37) % 700, 150 + (i * 23) % 400));
+        s.frame();
     }
 }
 BENCHMARK(BM_DragTileCopy)->Unit(benchmark::kMillisecond);
 
-void BM_MatchLineWithGlow(benchmark::State& st) {
-    // A child joins a pair on the eight-pair screen: a click puts the glow on the item (one painted
-    // frame at 1920 x 1080), the partner's click draws the line and takes the glow off (another).
-    stage::Headless h(courseware::registerKinds);
-    h.load("menu/lession6/tiandi2");
-    h.stage->quiet = true;
-    QImage img(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-    paintFrame(*h.stage, img, true);
-    int i = 0;
+// ---- In a process of its own -------------------------------------------------------------------
+
+// Runs this program again as `--child=WHAT`; its last line of output is a list of numbers.
+std::vector<double> runChild(const char* what) {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QString("--child=") + what});
+    child.waitForFinished(600000);
+    QList<QByteArray> lines = child.readAllStandardOutput().trimmed().split('\n');
+    std::vector<double> v;
+    for (const QByteArray& n : lines.last().split(' '))
+        if (!n.isEmpty()) v.push_back(n.toDouble());
+    return v;
+}
+
+double wallMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// From starting a process to its first painted frame of the shell at 1920 x 1080.
+void BM_FirstFrameColdProcess(benchmark::State& st) {
     for (auto _ : st) {
-        int k = 1 + i++ % 8;
-        h.click(h.centre("mc" + std::to_string(k)));
-        h.advance(1000.0 / 24);
-        paintFrame(*h.stage, img);
-        h.click(h.centre("nc" + std::to_string(k)));
-        h.advance(1000.0 / 24);
-        paintFrame(*h.stage, img);
+        double t0 = wallMs();
+        std::vector<double> v = runChild("first-frame");
+        st.SetIterationTime(v.empty() ? 0 : (v[0] - t0) / 1000.0);
     }
 }
-BENCHMARK(BM_MatchLineWithGlow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFrameColdProcess)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
-void BM_DieRollFrame(benchmark::State& st) {
-    // The die tumbles: one tick and one painted frame at 1920 x 1080 per frame of the roll.
+int firstFrameChild() {
     stage::Headless h(courseware::registerKinds);
-    h.load("menu/lession11/tiandi3");
-    h.stage->quiet = true;
-    QImage img(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-    paintFrame(*h.stage, img, true);
-    for (auto _ : st) {
-        st.PauseTiming();
-        h.advance(1600);  // the last roll has ended
-        h.click(h.centre("touzi"));
-        st.ResumeTiming();
-        for (int f = 0; f < 10; ++f) {
-            h.advance(1000.0 / 24);
-            paintFrame(*h.stage, img);
-        }
-    }
+    h.runShell();
+    QImage img = h.render(1920, 1080);
+    benchmark::DoNotOptimize(img.constBits());
+    std::printf("%.3f\n", wallMs());
+    return 0;
 }
-BENCHMARK(BM_DieRollFrame)->Unit(benchmark::kMillisecond);
 
+// Resident memory in a program's own run: after start-up, then after each of three walks through
+// every screen, each shown and painted at 1920 x 1080.
 void BM_MemoryAfterEveryScreen(benchmark::State& st) {
-    // One program run: the shell shows every scene of the content once, as navigation would.
     for (auto _ : st) {
-        stage::Headless h(courseware::registerKinds);
-        h.runShell();
-        h.advance(2100);
-        h.render(1920, 1080);
-        st.counters["start_MB"] = residentKb() / 1024.0;
-        auto* shell = dynamic_cast<courseware::Shell*>(h.top()->content()->screen());
-        QDir root(QString::fromStdString(stage::defaultContentDir()) + "/menu");
-        for (int n = 1; n <= 24; ++n)
-            for (const char* page : {"caidan", "mofa", "ketang1", "ketang2", "tiandi1", "tiandi2", "tiandi3",
-                                     "tiandi4", "tiandi5", "lian1"}) {
-                shell->setField(courseware::Field::lessionNum, n);
-                std::string p = page;
-                if (p == "caidan") shell->caidanLoader();
-                else if (p == "mofa" || p == "lian1") {
-                    shell->setField(courseware::Field::neirongIndex, p == "mofa" ? 1 : 4);
-                    shell->neirongLoader();
-                } else if (p.rfind("ketang", 0) == 0) {
-                    shell->setField(courseware::Field::ketangID, p[6] - '0');
-                    shell->ketangLoader();
-                } else {
-                    shell->setField(courseware::Field::tiandiID, p[6] - '0');
-                    shell->tiandiLoader();
-                }
-                h.advance(300);
-                h.render(1920, 1080);
-            }
-        st.counters["resident_MB"] = residentKb() / 1024.0;
+        std::vector<double> v = runChild("memory");
+        const char* names[] = {"start_MB", "walk1_MB", "walk2_MB", "walk3_MB"};
+        for (size_t i = 0; i < v.size() && i < 4; ++i) st.counters[names[i]] = v[i];
     }
 }
 BENCHMARK(BM_MemoryAfterEveryScreen)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+int memoryChild() {
+    stage::Headless h(courseware::registerKinds);
+    h.stage->quiet = true;
+    courseware::Shell* shell = testing_support::startShell(h);
+    QImage img(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    paintFrame(*h.stage, img, true);
+    std::printf("%.1f", residentKb() / 1024.0);
+    for (int walk = 0; walk < 3; ++walk) {
+        for (const auto& path : contentScreens()) {
+            if (path == "face" || path == "menu") continue;
+            if (testing_support::isFeedbackMovie(path)) {
+                // Over the current page, as an answer check shows it.
+                auto movie = std::make_shared<stage::Holder>(*h.stage);
+                h.stage->root().addChild(movie);
+                movie->load(path);
+                h.advance(300);
+                paintFrame(*h.stage, img);
+                movie->unload();
+                movie->removeFromParent();
+                continue;
+            }
+            size_t slash = path.find('/', 5);
+            testing_support::openPage(*shell, std::stoi(path.substr(12, slash - 12)), path.substr(slash + 1));
+            h.advance(300);
+            paintFrame(*h.stage, img);
+        }
+        shell->menuLoader();
+        h.advance(300);
+        paintFrame(*h.stage, img);
+        std::printf(" %.1f", residentKb() / 1024.0);
+    }
+    std::printf("\n");
+    return 0;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
+    if (argc > 1 && std::strncmp(argv[1], "--child=", 8) == 0) {
+        std::string what = argv[1] + 8;
+        return what == "first-frame" ? firstFrameChild() : what == "memory" ? memoryChild() : 2;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -9,7 +9,7 @@ packages=(
   espeak-ng fonts-dejavu-core
 )
 if [[ "${1:-}" == "--test" ]]; then
-  packages+=(clang libclang-rt-14-dev xvfb xauth xdotool x11-utils imagemagick strace)
+  packages+=(clang libclang-rt-14-dev xvfb xauth xdotool x11-utils x11-apps imagemagick strace)
 fi
 missing=()
 for p in "${packages[@]}"; do

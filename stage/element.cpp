@@ -16,6 +16,17 @@
 
 namespace stage {
 
+void blit(QPainter& p, QPoint at, const QImage& img, QRect source) {
+    p.save();
+    p.resetTransform();
+    // Without smooth scaling asked for, the raster engine blends an unscaled image row by row
+    // itself instead of handing its rows to a pool of threads.
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    if (source.isNull()) p.drawImage(at, img);
+    else p.drawImage(at, img, source);
+    p.restore();
+}
+
 // ---- Element ---------------------------------------------------------------------------------
 
 Element::~Element() {
@@ -310,7 +321,15 @@ bool Shape::hitsContent(QPointF local) const {
     return false;
 }
 
-void Shape::paintContent(QPainter& p) const {
+namespace {
+qint64 shapeBytes = 0;                      // held by the images of all shapes
+constexpr qint64 kShapeBudget = 12ll << 20;  // past this, shapes draw their paths every paint
+constexpr qint64 kShapeLargest = 1ll << 20;  // larger shapes (backgrounds) draw their paths
+}  // namespace
+
+Shape::~Shape() { shapeBytes -= image_.sizeInBytes(); }
+
+void Shape::draw(QPainter& p) const {
     p.setBrush(style_.fill ? QBrush(*style_.fill) : Qt::NoBrush);
     if (style_.stroke) {
         QPen pen(*style_.stroke, style_.width);
@@ -321,6 +340,47 @@ void Shape::paintContent(QPainter& p) const {
         p.setPen(Qt::NoPen);
     }
     p.drawPath(path_);
+}
+
+void Shape::paintContent(QPainter& p) const {
+    // Drawn into an image at device pixels, at the same fraction of a pixel, and blitted; the
+    // image is kept while the shape lies the same way on the device. Shapes too large to keep
+    // (backgrounds) or past the budget draw their paths, for good, so that every paint of a
+    // shape looks the same.
+    if (direct_) {
+        draw(p);
+        return;
+    }
+    const QTransform t = p.worldTransform();
+    if (!image_.isNull() && t == imageDevice_) {
+        blit(p, imageAt_, image_);
+        return;
+    }
+    QRect dev = t.mapRect(contentBounds()).toAlignedRect().adjusted(-1, -1, 1, 1);
+    qint64 bytes = dev.width() * static_cast<qint64>(dev.height()) * 4;
+    if (t.type() == QTransform::TxProject || bytes > kShapeLargest ||
+        shapeBytes - image_.sizeInBytes() + bytes > kShapeBudget) {
+        shapeBytes -= image_.sizeInBytes();
+        image_ = QImage();
+        direct_ = true;
+        draw(p);
+        return;
+    }
+    if (image_.size() != dev.size()) {
+        shapeBytes -= image_.sizeInBytes();
+        image_ = QImage(dev.size(), QImage::Format_ARGB32_Premultiplied);
+        shapeBytes += image_.sizeInBytes();
+    }
+    image_.fill(Qt::transparent);
+    {
+        QPainter ip(&image_);
+        ip.setRenderHint(QPainter::Antialiasing);
+        ip.setWorldTransform(t * QTransform::fromTranslate(-dev.left(), -dev.top()));
+        draw(ip);
+    }
+    imageDevice_ = t;
+    imageAt_ = dev.topLeft();
+    blit(p, imageAt_, image_);
 }
 
 // ---- Picture ---------------------------------------------------------------------------------
@@ -365,7 +425,7 @@ const QImage& renderedPicture(const std::string& file, QRectF box, const QTransf
     static std::map<Key, Entry> cache;
     static std::list<Key> uses;  // least recently used first
     static qint64 bytes = 0;
-    constexpr qint64 kBudget = 24ll << 20;  // a screen's pictures at 1920 x 1080 fit
+    constexpr qint64 kBudget = 16ll << 20;  // any screen's pictures at 1920 x 1080 fit
     Key k{file,
           q(box.x(), 64),
           q(box.y(), 64),
@@ -418,11 +478,7 @@ void Picture::paintContent(QPainter& p) const {
     QRectF dev = linear.mapRect(box_);
     if (dev.width() < 0.5 || dev.height() < 0.5) return;
     const QImage& img = renderedPicture(file_, box_, linear, dev);
-    QPoint at(static_cast<int>(std::lround(t.dx() + dev.left())), static_cast<int>(std::lround(t.dy() + dev.top())));
-    p.save();
-    p.resetTransform();
-    p.drawImage(at, img);
-    p.restore();
+    blit(p, QPoint(static_cast<int>(std::lround(t.dx() + dev.left())), static_cast<int>(std::lround(t.dy() + dev.top()))), img);
 }
 // ---- TextField -------------------------------------------------------------------------------
 
@@ -580,14 +636,12 @@ void Ink::paintContent(QPainter& p) const {
     int x1 = static_cast<int>(std::floor(vis.right() * tileScale_ / kTile));
     int y0 = static_cast<int>(std::floor(vis.top() * tileScale_ / kTile));
     int y1 = static_cast<int>(std::floor(vis.bottom() * tileScale_ / kTile));
-    p.save();
-    p.setWorldTransform(QTransform::fromTranslate(std::round(t.dx()), std::round(t.dy())));
+    QPoint origin(static_cast<int>(std::lround(t.dx())), static_cast<int>(std::lround(t.dy())));
     for (int ty = y0; ty <= y1; ++ty)
         for (int tx = x0; tx <= x1; ++tx) {
             auto it = tiles_.find({tx, ty});
-            if (it != tiles_.end()) p.drawImage(QPoint(tx * kTile, ty * kTile), it->second);
+            if (it != tiles_.end()) blit(p, origin + QPoint(tx * kTile, ty * kTile), it->second);
         }
-    p.restore();
 }
 
 // ---- Clip ------------------------------------------------------------------------------------

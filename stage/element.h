@@ -195,14 +195,20 @@ public:
 class Shape : public Element {
 public:
     Shape(QPainterPath path, Style style) : Element(Kind::Shape), path_(std::move(path)), style_(style) {}
+    ~Shape() override;
     QRectF contentBounds() const override;
     bool hitsContent(QPointF local) const override;
     void paintContent(QPainter& p) const override;
     const QPainterPath& path() const { return path_; }
 
 private:
+    void draw(QPainter& p) const;
     QPainterPath path_;
     Style style_;
+    mutable QImage image_;  // its look at device pixels, for `imageDevice_`
+    mutable QTransform imageDevice_;
+    mutable QPoint imageAt_;
+    mutable bool direct_ = false;  // too large to keep: it draws its path
 };
 
 // An SVG or bitmap picture scaled into its box.
@@ -323,6 +329,10 @@ private:
     std::map<int, HandlerList<>> frameFns_;
     friend class Builder;
 };
+
+// Draws an image unscaled at whole device pixels (a part of it: `source`), whatever the painter's
+// transform.
+void blit(QPainter& p, QPoint at, const QImage& img, QRect source = QRect());
 
 // The size a picture file has of its own (an SVG's view box, a bitmap's pixels).
 QSizeF pictureNaturalSize(const std::string& file);

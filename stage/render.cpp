@@ -151,15 +151,14 @@ void Stage::paintWithEffects(QPainter& p, Element& e, double op, const QTransfor
     QRect want = base_.mapRect(clip_).toAlignedRect().adjusted(-1, -1, 1, 1).intersected(whole);
     if (want.isEmpty() || whole.width() * static_cast<qint64>(whole.height()) > 16'000'000) return;
     if (same && kept->device != whole) stale = true, same = false;
-    auto blit = [&](const QImage& img, QRect at) {
+    auto show = [&](const QImage& img, QRect at) {
         p.save();
-        p.setWorldTransform(QTransform());
         p.setOpacity(op);
-        p.drawImage(want.topLeft(), img, want.translated(-at.topLeft()));
+        blit(p, want.topLeft(), img, want.translated(-at.topLeft()));
         p.restore();
     };
     if (!stale) {
-        blit(kept->image, kept->device);
+        show(kept->image, kept->device);
         return;
     }
     // What changed lies in the region being painted: only that part is made again.
@@ -167,7 +166,7 @@ void Stage::paintWithEffects(QPainter& p, Element& e, double op, const QTransfor
     if (offscreen_ > 0) {
         // Inside another element's effects: that element keeps the image.
         e.effectImage.reset();
-        blit(renderEffects(e, toWindow, part), part);
+        show(renderEffects(e, toWindow, part), part);
         return;
     }
     if (same) {
@@ -177,19 +176,19 @@ void Stage::paintWithEffects(QPainter& p, Element& e, double op, const QTransfor
         kp.drawImage(want.topLeft() - whole.topLeft(), img, want.translated(-part.topLeft()));
         kp.end();
         kept->serial = serial_;
-        blit(kept->image, kept->device);
+        show(kept->image, kept->device);
         return;
     }
     e.effectImage.reset();
     if (effectBytes + whole.width() * static_cast<qint64>(whole.height()) * 4 > kEffectBudget) {
-        blit(renderEffects(e, toWindow, part), part);
+        show(renderEffects(e, toWindow, part), part);
         return;
     }
     auto made = std::make_unique<EffectImage>(renderEffects(e, toWindow, whole), whole);
     made->toDevice = toDevice;
     made->maskToDevice = maskToDevice;
     made->serial = serial_;
-    blit(made->image, whole);
+    show(made->image, whole);
     e.effectImage = std::move(made);
 }
 

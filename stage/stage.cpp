@@ -1,6 +1,7 @@
 #include "stage/stage.h"
 
 #include <QFile>
+#include <malloc.h>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -219,7 +220,11 @@ void Holder::unload() {
     removeChild(&content_->root());
     // The scene's own code may be on the stack: let it go at the end of this event.
     std::shared_ptr<SceneInstance> dying(content_.release());
-    stage_.post([dying] {});
+    stage_.post([dying]() mutable {
+        dying.reset();
+        // A screen's worth of memory has just been freed: give it back rather than keep it mapped.
+        malloc_trim(0);
+    });
 }
 
 void Holder::load(const std::string& path) {

@@ -1,6 +1,5 @@
 // Partial paints: what the window shows after painting only the regions that changed, frame after
 // frame, is what a paint of everything shows, over every frame of every animated screen.
-#include <QDirIterator>
 #include <QPainter>
 
 #include "tests/support.h"
@@ -9,37 +8,7 @@ using testing_support::Courseware;
 
 namespace {
 
-constexpr int kWidth = 960, kHeight = 540;
-
-// A screen as the program reaches it: through the shell's navigation, or, for the feedback movies,
-// loaded on their own as an answer check loads them over a page.
-void open(Courseware& c, const std::string& path) {
-    if (path.rfind("menu/dui", 0) == 0 || path.rfind("menu/cuo", 0) == 0) {
-        c.load(path);
-        return;
-    }
-    courseware::Shell& shell = c.startShell();
-    if (path == "menu") shell.menuLoader();
-    if (path.rfind("menu/lession", 0) == 0) {
-        size_t slash = path.find('/', 5);
-        c.openPath(std::stoi(path.substr(12, slash - 12)), path.substr(slash + 1));
-    }
-    c.advance(100);
-}
-
-// The screen's scenes: every scene file but the shell's own.
-std::vector<std::string> screens() {
-    std::vector<std::string> paths;
-    QDir root(QString::fromStdString(stage::defaultContentDir()));
-    QDirIterator it(root.path(), {"*.scene"}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QString rel = root.relativeFilePath(it.next());
-        rel.chop(6);
-        if (rel != "start") paths.push_back(rel.toStdString());
-    }
-    std::sort(paths.begin(), paths.end());
-    return paths;
-}
+constexpr int kWidth = 1920, kHeight = 1080;
 
 void collectHovers(const stage::Element& e, std::vector<QPointF>& at) {
     if (!e.visible()) return;
@@ -55,9 +24,10 @@ struct TwoStages {
     QImage reference{kWidth, kHeight, QImage::Format_ARGB32_Premultiplied};
     stage::Letterbox box{*partial.stage, {kWidth, kHeight}};
 
-    explicit TwoStages(const std::string& path) {
-        open(partial, path);
-        open(whole, path);
+    stage::Clip* root;
+
+    explicit TwoStages(const std::string& path) : root(testing_support::openScreen(partial, path)) {
+        testing_support::openScreen(whole, path);
         QPainter p(&shown);
         box.paint(*partial.stage, p, QRegion());  // the window's first paint shows everything
         partial.stage->takeDirtyRect();
@@ -102,14 +72,12 @@ struct TwoStages {
 // window's regions lie on whole device pixels, and everything painted into them is painted the
 // same way whatever the region, so no tolerance is needed.
 TEST(PartialPaint, EveryFrameOfEveryScreenEqualsAFullPaint) {
-    std::vector<std::string> paths = screens();
+    std::vector<std::string> paths = testing_support::contentScreens();
     ASSERT_GT(paths.size(), 100u);
     int frames = 0, animated = 0;
     for (const auto& path : paths) {
         TwoStages s(path);
-        stage::Clip* root = path.rfind("menu/dui", 0) == 0 || path.rfind("menu/cuo", 0) == 0
-                                ? s.partial.top()->contentRoot()
-                                : s.partial.screenRoot();
+        stage::Clip* root = s.root;
         ASSERT_NE(root, nullptr) << path;
         double fps = root->scene()->fps();
         // The whole timeline once, and two seconds more (still screens: two seconds).

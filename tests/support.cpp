@@ -4,11 +4,7 @@ namespace testing_support {
 
 std::string fixtureDir() { return COURSEWARE_FIXTURE_DIR; }
 
-courseware::Shell& Courseware::startShell() {
-    runShell();
-    advance(courseware::Shell::kStartDelayMs + 100);
-    return *shell();
-}
+courseware::Shell& Courseware::startShell() { return *testing_support::startShell(*this); }
 
 courseware::Shell* Courseware::shell() const {
     stage::Holder* h = top();
@@ -19,30 +15,13 @@ courseware::Shell* Courseware::shell() const {
 void Courseware::openPath(int lesson, const std::string& page) {
     courseware::Shell* s = shell();
     ASSERT_NE(s, nullptr);
-    s->setField(courseware::Field::lessionNum, lesson);
-    if (page == "caidan") {
-        s->caidanLoader();
-    } else if (page == "mofa" || page == "lian1") {
-        s->setField(courseware::Field::neirongIndex, page == "mofa" ? 1 : 4);
-        s->neirongLoader();
-    } else if (page.rfind("ketang", 0) == 0) {
-        s->setField(courseware::Field::ketangID, std::stoi(page.substr(6)));
-        s->ketangLoader();
-    } else if (page.rfind("tiandi", 0) == 0) {
-        s->setField(courseware::Field::tiandiID, std::stoi(page.substr(6)));
-        s->tiandiLoader();
-    }
+    openPage(*s, lesson, page);
     advance(100);
 }
 
 stage::Clip* Courseware::screenRoot() const {
     courseware::Shell* s = shell();
-    if (!s) return nullptr;
-    auto shows = [](stage::Holder* h) { return h && h->holdsScene() && !h->loading(); };
-    int i = s->ldIndex();
-    for (int k : {i, 3 - i, 0})
-        if (k >= 0 && k <= 2 && shows(s->slot(k))) return s->slot(k)->contentRoot();
-    return nullptr;
+    return s ? shownScreen(*s) : nullptr;
 }
 
 stage::Element* Courseware::el(const std::string& name) const {

@@ -8,6 +8,7 @@
 #include "screens/kinds.h"
 #include "shell/shell.h"
 #include "stage/headless.h"
+#include "tests/navigate.h"
 
 namespace testing_support {
 
