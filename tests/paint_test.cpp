@@ -108,3 +108,69 @@ TEST(PartialPaint, EveryFrameOfEveryScreenEqualsAFullPaint) {
     EXPECT_GT(animated, 40);
     RecordProperty("frames", frames);
 }
+
+// Still screens cost nothing: once the lesson menu and the contents menus have settled, no tick
+// asks for a paint. The shell's loading indicator lies hidden over them, and hidden elements
+// neither play nor repaint.
+TEST(StillScreens, AskForNoPaintOnceSettled) {
+    for (const char* path : {"menu", "menu/lession1/caidan", "menu/lession9/caidan", "menu/lession24/caidan"}) {
+        Courseware c;
+        ASSERT_NE(testing_support::openScreen(c, path), nullptr) << path;
+        c.advance(5000);
+        c.render();
+        int asked = 0;
+        for (int i = 0; i < 96; ++i) {
+            c.advance(1000.0 / 24);
+            if (c.stage->needsPaint()) ++asked;
+            c.stage->takeDirtyRect();
+        }
+        EXPECT_EQ(asked, 0) << path;
+    }
+}
+
+TEST(StillScreens, AHiddenClipStandsStillAndPlaysOnWhenShown) {
+    // The shell's loading indicator: its spinner turns by the indicator's keys.
+    Courseware c;
+    c.startShell();
+    auto* loader = dynamic_cast<stage::Clip*>(c.find("loaderMc"));
+    ASSERT_NE(loader, nullptr);
+    stage::Element* spin = loader->find("spin");
+    ASSERT_NE(spin, nullptr);
+    c.advance(1000);  // the cover has completed: the indicator is hidden
+    ASSERT_FALSE(loader->visible());
+    int frame = loader->currentFrame();
+    double turn = spin->rotation();
+    c.stage->takeDirtyRect();
+    c.ticks(10);
+    EXPECT_EQ(loader->currentFrame(), frame);
+    EXPECT_EQ(spin->rotation(), turn);
+    loader->setVisible(true);
+    c.stage->takeDirtyRect();
+    c.ticks(3);
+    EXPECT_NE(loader->currentFrame(), frame) << "shown, it plays on";
+    EXPECT_NE(spin->rotation(), turn);
+    EXPECT_TRUE(c.stage->needsPaint());
+}
+
+// A playing clip repaints what changed between two frames, not its whole box: the cover's root
+// plays on while only its button pulses.
+TEST(PartialPaint, ThePulsingButtonOfTheCoverRepaintsOnlyItself) {
+    Courseware c;
+    stage::Clip* cover = testing_support::openScreen(c, "face");
+    ASSERT_NE(cover, nullptr);
+    stage::Element* button = cover->find("_menu");
+    ASSERT_NE(button, nullptr);
+    c.move({20, 700});
+    c.advance(1000);
+    c.render();
+    int repainted = 0;
+    for (int i = 0; i < 24; ++i) {
+        c.ticks(1);
+        QRectF dirty = c.stage->takeDirtyRect();
+        if (dirty.isEmpty()) continue;
+        ++repainted;
+        QRectF around = button->bounds(nullptr).adjusted(-24, -24, 24, 24);
+        EXPECT_TRUE(around.contains(dirty)) << "frame " << i << ": " << dirty.x() << "," << dirty.y() << " " << dirty.width() << "x" << dirty.height();
+    }
+    EXPECT_GT(repainted, 12) << "the button pulses";
+}
