@@ -412,12 +412,12 @@ PictureSource& pictureSource(const std::string& file) {
     return *slot;
 }
 
-// Pictures rendered at device pixels, by file, box and the linear part of their transform to the
-// device (scale, and any turn), so that a frame only blits. The least recently used go first once
+// Pictures rendered at device pixels, by file, box size and the linear part of their transform to
+// the device (scale, and any turn), so that a frame only blits. The least recently used go first once
 // the cache is over its budget.
 const QImage& renderedPicture(const std::string& file, QRectF box, const QTransform& linear, QRectF dev) {
     auto q = [](double v, double unit) { return static_cast<int>(std::lround(v * unit)); };
-    using Key = std::tuple<std::string, int, int, int, int, int, int, int, int>;
+    using Key = std::tuple<std::string, int, int, int, int, int, int>;
     struct Entry {
         QImage image;
         std::list<Key>::iterator use;
@@ -426,9 +426,8 @@ const QImage& renderedPicture(const std::string& file, QRectF box, const QTransf
     static std::list<Key> uses;  // least recently used first
     static qint64 bytes = 0;
     constexpr qint64 kBudget = 16ll << 20;  // any screen's pictures at 1920 x 1080 fit
+    // Where the box lies does not matter: the image starts where the box's device box starts.
     Key k{file,
-          q(box.x(), 64),
-          q(box.y(), 64),
           q(box.width(), 64),
           q(box.height(), 64),
           q(linear.m11(), 4096),
