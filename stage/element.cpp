@@ -413,59 +413,71 @@ PictureSource& pictureSource(const std::string& file) {
 }
 
 // Pictures rendered at device pixels, by file, box size and the linear part of their transform to
-// the device (scale, and any turn), so that a frame only blits. The least recently used go first once
-// the cache is over its budget.
-const QImage& renderedPicture(const std::string& file, QRectF box, const QTransform& linear, QRectF dev) {
-    auto q = [](double v, double unit) { return static_cast<int>(std::lround(v * unit)); };
+// the device (scale, and any turn), so that a frame only blits. The least recently used go first
+// once the cache is over its budget.
+class RenderedPictures {
+public:
+    static RenderedPictures& all() {
+        static RenderedPictures cache;
+        return cache;
+    }
+    const QImage& get(const std::string& file, QRectF box, const QTransform& linear, QRectF dev) {
+        auto q = [](double v, double unit) { return static_cast<int>(std::lround(v * unit)); };
+        // Where the box lies does not matter: the image starts where the box's device box starts.
+        Key k{file, q(box.width(), 64), q(box.height(), 64), q(linear.m11(), 4096), q(linear.m12(), 4096),
+              q(linear.m21(), 4096), q(linear.m22(), 4096)};
+        auto it = cache_.find(k);
+        if (it != cache_.end()) {
+            uses_.splice(uses_.end(), uses_, it->second.use);
+            return it->second.image;
+        }
+        QImage img = render(file, box, linear, dev);
+        keep(kBudget - img.sizeInBytes());
+        bytes_ += img.sizeInBytes();
+        uses_.push_back(k);
+        return cache_.emplace(k, Entry{std::move(img), std::prev(uses_.end())}).first->second.image;
+    }
+    // Lets the least recently used go until at most `bytes` are kept.
+    void keep(qint64 bytes) {
+        while (!uses_.empty() && bytes_ > bytes) {
+            auto old = cache_.find(uses_.front());
+            bytes_ -= old->second.image.sizeInBytes();
+            cache_.erase(old);
+            uses_.pop_front();
+        }
+    }
+
+private:
+    static constexpr qint64 kBudget = 16ll << 20;  // any screen's pictures at 1920 x 1080 fit
     using Key = std::tuple<std::string, int, int, int, int, int, int>;
     struct Entry {
         QImage image;
         std::list<Key>::iterator use;
     };
-    static std::map<Key, Entry> cache;
-    static std::list<Key> uses;  // least recently used first
-    static qint64 bytes = 0;
-    constexpr qint64 kBudget = 16ll << 20;  // any screen's pictures at 1920 x 1080 fit
-    // Where the box lies does not matter: the image starts where the box's device box starts.
-    Key k{file,
-          q(box.width(), 64),
-          q(box.height(), 64),
-          q(linear.m11(), 4096),
-          q(linear.m12(), 4096),
-          q(linear.m21(), 4096),
-          q(linear.m22(), 4096)};
-    auto it = cache.find(k);
-    if (it != cache.end()) {
-        uses.splice(uses.end(), uses, it->second.use);
-        return it->second.image;
-    }
-    PictureSource& src = pictureSource(file);
-    QSize size(std::clamp(static_cast<int>(std::ceil(dev.width())), 1, 4096),
-               std::clamp(static_cast<int>(std::ceil(dev.height())), 1, 4096));
-    QImage img(size, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    {
+    static QImage render(const std::string& file, QRectF box, const QTransform& linear, QRectF dev) {
+        PictureSource& src = pictureSource(file);
+        QSize size(std::clamp(static_cast<int>(std::ceil(dev.width())), 1, 4096),
+                   std::clamp(static_cast<int>(std::ceil(dev.height())), 1, 4096));
+        QImage img(size, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.setWorldTransform(linear * QTransform::fromTranslate(-dev.left(), -dev.top()));
         if (src.svg && src.svg->isValid()) src.svg->render(&p, box);
         else if (!src.image.isNull()) p.drawImage(box, src.image);
+        return img;
     }
-    while (!uses.empty() && bytes + img.sizeInBytes() > kBudget) {
-        auto old = cache.find(uses.front());
-        bytes -= old->second.image.sizeInBytes();
-        cache.erase(old);
-        uses.pop_front();
-    }
-    bytes += img.sizeInBytes();
-    uses.push_back(k);
-    return cache.emplace(k, Entry{std::move(img), std::prev(uses.end())}).first->second.image;
-}
+    std::map<Key, Entry> cache_;
+    std::list<Key> uses_;  // least recently used first
+    qint64 bytes_ = 0;
+};
 
 }  // namespace
 
 QSizeF pictureNaturalSize(const std::string& file) { return pictureSource(file).natural; }
+
+void keepRenderedPictures(qint64 bytes) { RenderedPictures::all().keep(bytes); }
 
 void Picture::paintContent(QPainter& p) const {
     if (box_.width() <= 0 || box_.height() <= 0) return;
@@ -476,7 +488,7 @@ void Picture::paintContent(QPainter& p) const {
     QTransform linear(t.m11(), t.m12(), t.m21(), t.m22(), 0, 0);
     QRectF dev = linear.mapRect(box_);
     if (dev.width() < 0.5 || dev.height() < 0.5) return;
-    const QImage& img = renderedPicture(file_, box_, linear, dev);
+    const QImage& img = RenderedPictures::all().get(file_, box_, linear, dev);
     blit(p, QPoint(static_cast<int>(std::lround(t.dx() + dev.left())), static_cast<int>(std::lround(t.dy() + dev.top()))), img);
 }
 // ---- TextField -------------------------------------------------------------------------------

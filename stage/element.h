@@ -334,6 +334,9 @@ private:
 // transform.
 void blit(QPainter& p, QPoint at, const QImage& img, QRect source = QRect());
 
+// Lets the rendered pictures least recently painted go until at most `bytes` are kept.
+void keepRenderedPictures(qint64 bytes);
+
 // The size a picture file has of its own (an SVG's view box, a bitmap's pixels).
 QSizeF pictureNaturalSize(const std::string& file);
 

@@ -222,7 +222,9 @@ void Holder::unload() {
     std::shared_ptr<SceneInstance> dying(content_.release());
     stage_.post([dying]() mutable {
         dying.reset();
-        // A screen's worth of memory has just been freed: give it back rather than keep it mapped.
+        // A screen has gone: keep few of its pictures, and give the memory it held back rather
+        // than keep it mapped.
+        keepRenderedPictures(4ll << 20);
         malloc_trim(0);
     });
 }

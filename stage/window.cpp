@@ -64,7 +64,11 @@ void StageWidget::pump() {
         QRectF r = stage_.takeDirtyRect();
         if (!r.isEmpty()) update(Letterbox(stage_, size()).toDevice(r));
     }
-    setCursor(stage_.handUnderPointer() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    // Changing the cursor is a request to the window system: made only when the hand comes or goes.
+    if (stage_.handUnderPointer() != hand_) {
+        hand_ = !hand_;
+        setCursor(hand_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    }
     schedule();
 }
 

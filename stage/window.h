@@ -52,6 +52,7 @@ private:
     void pump();
     Stage& stage_;
     QTimer timer_;
+    bool hand_ = false;  // the cursor shows the hand
 };
 
 }  // namespace stage
