@@ -3,6 +3,10 @@
 #include "screens/common/wrong.h"
 #include "screens/fillin/tilefill.h"
 #include "screens/games/cards.h"
+#include "screens/games/dice.h"
+#include "screens/games/dotpath.h"
+#include "screens/games/matching.h"
+#include "screens/games/sorting.h"
 #include "screens/presentation/narration.h"
 #include "screens/presentation/presentation.h"
 #include "shell/menus.h"
@@ -20,6 +24,10 @@ void registerKinds(stage::Registry& r) {
     r.addScreen("grid", stage::screenFactory<TileFillScreen>(), TileFillScreen::schema());
     r.addScreen("listfill", stage::screenFactory<TileFillScreen>(), TileFillScreen::schema());
     r.addScreen("cards", stage::screenFactory<CardScreen>(), CardScreen::schema());
+    r.addScreen("matching", stage::screenFactory<LineMatchScreen>(), LineMatchScreen::schema());
+    r.addScreen("dotpath", stage::screenFactory<DotPathScreen>(), DotPathScreen::schema());
+    r.addScreen("sorting", stage::screenFactory<SortingScreen>(), SortingScreen::schema());
+    r.addScreen("dice", stage::screenFactory<DiceScreen>(), DiceScreen::schema());
     registerPresentationKinds(r);
     r.addClipKind("wrong", [](stage::Clip& c) { attachSelfRemoving(c); });
 }
