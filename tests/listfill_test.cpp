@@ -175,3 +175,20 @@ TEST(ListFill, Lesson4Page4KeepsItsTextAndWiresOnlyThePageBackButton) {
     EXPECT_EQ(shell.field(courseware::Field::tiandiID), 3);
     EXPECT_EQ(c.screenRoot()->scene()->def().path, "menu/lession4/tiandi3");
 }
+
+TEST(ListFill, EachPracticeScreenOpensFromItsContentsMenuWithItsWelcome) {
+    for (int lesson : {4, 19, 21, 24}) {
+        Courseware c;
+        c.startShell();
+        c.openPath(lesson, "caidan");
+        c.advance(4500);  // the doors have opened
+        c.clearSounds();
+        c.clickEl("a4");
+        c.advance(100);
+        ASSERT_NE(c.screen<TileFillScreen>(), nullptr) << lesson;
+        EXPECT_EQ(c.screenRoot()->scene()->def().path, "menu/lession" + std::to_string(lesson) + "/lian1");
+        auto sounds = c.soundLog();
+        EXPECT_NE(std::find(sounds.begin(), sounds.end(), "play title_sond"), sounds.end()) << lesson;
+        EXPECT_EQ(c.screen<TileFillScreen>()->fill->params().rule, courseware::DropRule::ItemBox) << lesson;
+    }
+}
