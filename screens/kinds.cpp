@@ -2,6 +2,9 @@
 
 #include "screens/common/wrong.h"
 #include "screens/fillin/tilefill.h"
+#include "screens/pens/colouring.h"
+#include "screens/pens/colourpens.h"
+#include "screens/pens/hundredchart.h"
 #include "screens/presentation/narration.h"
 #include "screens/presentation/presentation.h"
 #include "shell/menus.h"
@@ -17,6 +20,11 @@ void registerKinds(stage::Registry& r) {
     r.addScreen("narration", stage::screenFactory<NarrationScreen>(), BaseScreen::frameSchema());
     r.addScreen("singlerow", stage::screenFactory<TileFillScreen>(), TileFillScreen::schema());
     r.addScreen("grid", stage::screenFactory<TileFillScreen>(), TileFillScreen::schema());
+    r.addScreen("colourpens", stage::screenFactory<ColourPenScreen>(), ColourPenScreen::schema());
+    r.addScreen("hundredchart", stage::screenFactory<HundredChartScreen>(), HundredChartScreen::schema());
+    r.addScreen("barchart", stage::screenFactory<BarChartScreen>(), BarChartScreen::schema());
+    r.addScreen("swatchcolour", stage::screenFactory<SwatchColourScreen>(), SwatchColourScreen::schema());
+    r.addScreen("paircolour", stage::screenFactory<PairColourScreen>(), PairColourScreen::schema());
     registerPresentationKinds(r);
     r.addClipKind("wrong", [](stage::Clip& c) { attachSelfRemoving(c); });
 }

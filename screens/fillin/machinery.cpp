@@ -143,7 +143,8 @@ void TileFill::restartF() {
     for (Group& g : groups_)
         for (Cell& c : g.cells) {
             c.copies.clear();
-            if (stage::Element* e = c.el.get()) e->setText("99");
+            // Chained drops write no label, so the cells keep their own.
+            if (stage::Element* e = c.el.get(); e && p_.mode == DropMode::First) e->setText("99");
         }
     toyBox_->removeAllChildren();
     for (auto& list : newToyArr_) list.clear();
