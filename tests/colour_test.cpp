@@ -718,3 +718,39 @@ TEST(ColourContent, TheChartsPicturesCountWhatTheKeysWant) {
         EXPECT_EQ(inside(c.s->guoArr[1].want).count(fruit[fewest]), 1u) << "the silver star takes the fewest";
     }
 }
+
+// ---- Reached from the contents menus and the page chains ----------------------------------------
+
+TEST(ColourScreensRoad, FromTheContentsMenusAndThePageButtons) {
+    auto path = [](Colour& c) {
+        stage::Clip* r = c.screenRoot();
+        return r ? r->scene()->def().path : std::string();
+    };
+    struct Case {
+        int lesson;
+        std::vector<std::string> clicks;  // from the lesson's contents menu
+        std::vector<std::string> shown;   // the screen after each click
+    } cases[] = {
+        {4, {"a3", "g2", "g1"}, {"menu/lession4/tiandi1", "menu/lession4/tiandi2", "menu/lession4/tiandi1"}},
+        {10, {"a3", "g2", "g1", "_back", "a4"},
+         {"menu/lession10/tiandi1", "menu/lession10/tiandi2", "menu/lession10/tiandi1", "menu/lession10/caidan",
+          "menu/lession10/lian1"}},
+        {13, {"a3", "g2", "g1"}, {"menu/lession13/tiandi1", "menu/lession13/tiandi2", "menu/lession13/tiandi1"}},
+        {18, {"a3", "g2", "g3", "g4", "g3", "g4", "g2"},
+         {"menu/lession18/tiandi1", "menu/lession18/tiandi2", "menu/lession18/tiandi3", "menu/lession18/tiandi4",
+          "menu/lession18/tiandi3", "menu/lession18/tiandi4", "menu/lession18/tiandi4"}},  // g2 of page 4 is inert
+        {9, {"a4", "_back"}, {"menu/lession9/lian1", "menu/lession9/caidan"}},
+    };
+    for (const auto& k : cases) {
+        Colour c;
+        c.startShell();
+        c.openPath(k.lesson, "caidan");
+        c.advance(6000);  // the contents menu's opening
+        for (size_t i = 0; i < k.clicks.size(); ++i) {
+            c.tapEl(k.clicks[i]);
+            c.advance(500);
+            EXPECT_EQ(path(c), k.shown[i]) << "lesson " << k.lesson << " after " << k.clicks[i];
+            if (path(c).find("caidan") != std::string::npos) c.advance(6000);
+        }
+    }
+}
