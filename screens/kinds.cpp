@@ -2,6 +2,10 @@
 
 #include "screens/common/wrong.h"
 #include "screens/fillin/tilefill.h"
+#include "screens/games/dice.h"
+#include "screens/games/dotpath.h"
+#include "screens/games/matching.h"
+#include "screens/games/sorting.h"
 #include "screens/pens/colouring.h"
 #include "screens/pens/colourpens.h"
 #include "screens/pens/hundredchart.h"
@@ -25,6 +29,10 @@ void registerKinds(stage::Registry& r) {
     r.addScreen("barchart", stage::screenFactory<BarChartScreen>(), BarChartScreen::schema());
     r.addScreen("swatchcolour", stage::screenFactory<SwatchColourScreen>(), SwatchColourScreen::schema());
     r.addScreen("paircolour", stage::screenFactory<PairColourScreen>(), PairColourScreen::schema());
+    r.addScreen("matching", stage::screenFactory<LineMatchScreen>(), LineMatchScreen::schema());
+    r.addScreen("dotpath", stage::screenFactory<DotPathScreen>(), DotPathScreen::schema());
+    r.addScreen("sorting", stage::screenFactory<SortingScreen>(), SortingScreen::schema());
+    r.addScreen("dice", stage::screenFactory<DiceScreen>(), DiceScreen::schema());
     registerPresentationKinds(r);
     r.addClipKind("wrong", [](stage::Clip& c) { attachSelfRemoving(c); });
 }
