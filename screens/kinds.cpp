@@ -7,6 +7,9 @@
 #include "screens/games/dotpath.h"
 #include "screens/games/matching.h"
 #include "screens/games/sorting.h"
+#include "screens/pens/colouring.h"
+#include "screens/pens/colourpens.h"
+#include "screens/pens/hundredchart.h"
 #include "screens/presentation/narration.h"
 #include "screens/presentation/presentation.h"
 #include "shell/menus.h"
@@ -24,6 +27,11 @@ void registerKinds(stage::Registry& r) {
     r.addScreen("grid", stage::screenFactory<TileFillScreen>(), TileFillScreen::schema());
     r.addScreen("listfill", stage::screenFactory<TileFillScreen>(), TileFillScreen::schema());
     r.addScreen("cards", stage::screenFactory<CardScreen>(), CardScreen::schema());
+    r.addScreen("colourpens", stage::screenFactory<ColourPenScreen>(), ColourPenScreen::schema());
+    r.addScreen("hundredchart", stage::screenFactory<HundredChartScreen>(), HundredChartScreen::schema());
+    r.addScreen("barchart", stage::screenFactory<BarChartScreen>(), BarChartScreen::schema());
+    r.addScreen("swatchcolour", stage::screenFactory<SwatchColourScreen>(), SwatchColourScreen::schema());
+    r.addScreen("paircolour", stage::screenFactory<PairColourScreen>(), PairColourScreen::schema());
     r.addScreen("matching", stage::screenFactory<LineMatchScreen>(), LineMatchScreen::schema());
     r.addScreen("dotpath", stage::screenFactory<DotPathScreen>(), DotPathScreen::schema());
     r.addScreen("sorting", stage::screenFactory<SortingScreen>(), SortingScreen::schema());

@@ -94,6 +94,8 @@ private:
     std::vector<std::vector<stage::ElementPtr>> newToyArr_;
     std::shared_ptr<stage::Layer> toyBox_;
     stage::Handle<> toy_mc_;
+    stage::Handle<> dragged_;  // the copy being dragged, until a release drops it
+    stage::ScopedConnection missedRelease_;
     int oldToyID_ = 0, newToyID_ = 0;
     Follow follow_;
 };
