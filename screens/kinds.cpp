@@ -2,6 +2,7 @@
 
 #include "screens/common/wrong.h"
 #include "screens/fillin/tilefill.h"
+#include "screens/play/play.h"
 #include "screens/presentation/narration.h"
 #include "screens/presentation/presentation.h"
 #include "shell/menus.h"
@@ -18,6 +19,7 @@ void registerKinds(stage::Registry& r) {
     r.addScreen("singlerow", stage::screenFactory<TileFillScreen>(), TileFillScreen::schema());
     r.addScreen("grid", stage::screenFactory<TileFillScreen>(), TileFillScreen::schema());
     registerPresentationKinds(r);
+    registerPlayKinds(r);
     r.addClipKind("wrong", [](stage::Clip& c) { attachSelfRemoving(c); });
 }
 
