@@ -745,9 +745,6 @@ TEST_P(EveryToyPage, OpensFromItsContentsAndEveryItemGivesACopy) {
     if (auto* s = c.screen<ToyPanelScreen>()) {
         c.clickEl("btnMenu");
         copyEveryItem(c, s->toys, s);
-    } else if (auto* s = c.screen<ToyShelfScreen>()) {
-        if (s->shelf.hasMenu) c.clickEl("btnMenu");
-        copyEveryItem(c, s->toys, nullptr);
     } else if (auto* s = c.screen<ToyBoardScreen>()) {
         c.clickEl("btnMenu");
         copyEveryItem(c, s->toys, nullptr);
@@ -755,6 +752,9 @@ TEST_P(EveryToyPage, OpensFromItsContentsAndEveryItemGivesACopy) {
         c.clickEl("penArea");
         stroke(c, QPointF(300, 200));
         EXPECT_GT(s->board.ink()->segments(), 0u);
+    } else if (auto* s = c.screen<ToyShelfScreen>()) {
+        if (s->shelf.hasMenu) c.clickEl("btnMenu");
+        copyEveryItem(c, s->toys, nullptr);
     } else if (auto* s = c.screen<DrawingBoardScreen>()) {
         c.clickEl("penArea");
         c.clickEl("mcColorBoard.btnC3");

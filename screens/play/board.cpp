@@ -54,27 +54,27 @@ void DrawingBoard::initPen() {
         pen->setPos(penPoint);
     }
     pens_.isPen = false;
-    for (size_t k = 0; k < 4; ++k) {
-        if (stage::Clip* c = swatches_[k].get()) c->gotoAndStop(1);
-        if (stage::Clip* l = widths_[k].get()) l->gotoAndStop(1);
-    }
+    choose(swatches_, nullptr);
+    choose(widths_, nullptr);
+}
+
+void DrawingBoard::choose(const std::vector<stage::Handle<stage::Clip>>& group, stage::Element* chosen) {
+    for (const auto& h : group)
+        if (stage::Clip* c = h.get()) c->gotoAndStop(1);
+    if (chosen && chosen->kind() == stage::Element::Kind::Clip) static_cast<stage::Clip*>(chosen)->gotoAndStop(2);
 }
 
 void DrawingBoard::colorChoose(stage::Element& btn) {
     if (!pens_.isPen) return;
     colorID = BaseScreen::numberAfter(btn.name(), 4);
-    for (auto& h : swatches_)
-        if (stage::Clip* c = h.get()) c->gotoAndStop(1);
-    if (btn.kind() == stage::Element::Kind::Clip) static_cast<stage::Clip&>(btn).gotoAndStop(2);
+    choose(swatches_, &btn);
     if (stage::Clip* pen = pen_.get()) pen->gotoAndStop(colorID + 1);
 }
 
 void DrawingBoard::lineChoose(stage::Element& btn) {
     if (!pens_.isPen) return;
     lineSizeID = BaseScreen::numberAfter(btn.name(), 4);
-    for (auto& h : widths_)
-        if (stage::Clip* l = h.get()) l->gotoAndStop(1);
-    if (btn.kind() == stage::Element::Kind::Clip) static_cast<stage::Clip&>(btn).gotoAndStop(2);
+    choose(widths_, &btn);
 }
 
 QColor DrawingBoard::colour() const {

@@ -50,6 +50,8 @@ public:
     QPointF penPoint;
 
 private:
+    // Every clip of the group on frame 1, then the chosen one on frame 2.
+    static void choose(const std::vector<stage::Handle<stage::Clip>>& group, stage::Element* chosen);
     BaseScreen& s_;
     PenSet pens_;
     std::shared_ptr<stage::Ink> sp_;

@@ -44,14 +44,15 @@ stage::DataSchema ToyShelfScreen::schema() {
 
 void ToyShelfScreen::setup() {
     frame.wire([this] { restartF(); });
-    traceRestart = dataSwitch(data("restart"), "aa", false);
+    std::string aa = dataText(data("restart"), "aa", "no");
+    trace = aa == "beforeink" ? Trace::BeforeInk : aa == "yes" || aa == "true" ? Trace::End : Trace::None;
     toys.setup();
     shelf.setup();
 }
 
 void ToyShelfScreen::restartF() {
     shelf.restartF();
-    if (traceRestart) debug("aa");
+    if (trace != Trace::None) debug("aa");
 }
 
 }  // namespace courseware

@@ -48,12 +48,14 @@ public:
     explicit ToyShelfScreen(stage::SceneInstance& s) : BaseScreen(s), frame(*this), toys(*this, "toyBox"), shelf(*this, toys) {}
     void setup() override;
     static stage::DataSchema schema();
-    void restartF();
+    virtual void restartF();
 
     CommonFrame frame;
     ToyItems toys;
     ToyShelf shelf;
-    bool traceRestart = false;
+    // Where restart writes "aa" to the debug output: nowhere, at its end, or (on a toy board)
+    // before it clears the ink.
+    enum class Trace { None, End, BeforeInk } trace = Trace::None;
 };
 
 }  // namespace courseware

@@ -12,11 +12,7 @@ stage::DataSchema ToyBoardScreen::schema() {
 }
 
 void ToyBoardScreen::setup() {
-    frame.wire([this] { restartF(); });
-    std::string aa = dataText(data("restart"), "aa", "no");
-    trace = aa == "beforeink" ? Trace::BeforeInk : aa == "yes" ? Trace::AfterInk : Trace::None;
-    toys.setup();
-    shelf.setup();
+    ToyShelfScreen::setup();
     board.setup(toys.fill().toyBox());
 }
 
@@ -24,7 +20,7 @@ void ToyBoardScreen::restartF() {
     shelf.restartF();
     if (trace == Trace::BeforeInk) debug("aa");
     board.clearInk();
-    if (trace == Trace::AfterInk) debug("aa");
+    if (trace == Trace::End) debug("aa");
 }
 
 void registerPlayKinds(stage::Registry& r) {

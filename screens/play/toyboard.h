@@ -17,19 +17,14 @@
 
 namespace courseware {
 
-class ToyBoardScreen : public BaseScreen {
+class ToyBoardScreen : public ToyShelfScreen {
 public:
-    explicit ToyBoardScreen(stage::SceneInstance& s)
-        : BaseScreen(s), frame(*this), toys(*this, "toyBox"), shelf(*this, toys), board(*this) {}
+    explicit ToyBoardScreen(stage::SceneInstance& s) : ToyShelfScreen(s), board(*this) {}
     void setup() override;
     static stage::DataSchema schema();
-    void restartF();
+    void restartF() override;
 
-    CommonFrame frame;
-    ToyItems toys;
-    ToyShelf shelf;
     DrawingBoard board;
-    enum class Trace { None, AfterInk, BeforeInk } trace = Trace::None;
 };
 
 }  // namespace courseware
