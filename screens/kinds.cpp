@@ -2,6 +2,10 @@
 
 #include "screens/common/wrong.h"
 #include "screens/fillin/tilefill.h"
+#include "screens/games/dice.h"
+#include "screens/games/dotpath.h"
+#include "screens/games/matching.h"
+#include "screens/games/sorting.h"
 #include "screens/play/play.h"
 #include "screens/presentation/narration.h"
 #include "screens/presentation/presentation.h"
@@ -18,6 +22,10 @@ void registerKinds(stage::Registry& r) {
     r.addScreen("narration", stage::screenFactory<NarrationScreen>(), BaseScreen::frameSchema());
     r.addScreen("singlerow", stage::screenFactory<TileFillScreen>(), TileFillScreen::schema());
     r.addScreen("grid", stage::screenFactory<TileFillScreen>(), TileFillScreen::schema());
+    r.addScreen("matching", stage::screenFactory<LineMatchScreen>(), LineMatchScreen::schema());
+    r.addScreen("dotpath", stage::screenFactory<DotPathScreen>(), DotPathScreen::schema());
+    r.addScreen("sorting", stage::screenFactory<SortingScreen>(), SortingScreen::schema());
+    r.addScreen("dice", stage::screenFactory<DiceScreen>(), DiceScreen::schema());
     registerPresentationKinds(r);
     registerPlayKinds(r);
     r.addClipKind("wrong", [](stage::Clip& c) { attachSelfRemoving(c); });
