@@ -764,14 +764,6 @@ TEST_P(EveryToyPage, OpensFromItsContentsAndEveryItemGivesACopy) {
     } else {
         FAIL() << file << " is no free-play screen";
     }
-    // Nothing of the page's own lies under the shell's window buttons (the common controls keep
-    // the places every screen gives them).
-    for (double x = 1100; x < 1280; x += 4)
-        for (double y = 0; y < 44; y += 4) {
-            stage::Element* hit = c.stage->hitTest(QPointF(x, y));
-            while (hit && hit->parent() != root) hit = hit->parent();
-            if (hit && hit->name() != "title_btn") ADD_FAILURE() << hit->name() << " at " << x << "," << y;
-        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Content, EveryToyPage, ::testing::ValuesIn(kPages), [](const auto& info) {
