@@ -343,6 +343,17 @@ TEST(ToyShelf, MenuShowsAndHidesEveryItemAndTheLimitOutlastsIt) {
         EXPECT_DOUBLE_EQ(copy->scaleX(), 4);
     }
     EXPECT_FALSE(s->toys.item(4)->visible());
+    // A release where the screen has nothing (off the window) ends the follow of a new copy too.
+    QPointF three = c.centre(s->toys.item(2));
+    c.move(three);
+    c.press(three);
+    c.move(QPointF(300, 450));
+    c.advance(42);
+    c.release(QPointF(1400, 800));
+    EXPECT_FALSE(s->toys.fill().following());
+    c.move(QPointF(200, 200));
+    c.advance(100);
+    EXPECT_EQ(s->toys.fill().newToyArr()[2].back()->pos(), QPointF(300, 450));
     c.clickEl("btnMenu");
     c.clickEl("btnMenu");
     EXPECT_FALSE(s->toys.item(4)->visible()) << "the menu button never shows an item at its limit";

@@ -15,6 +15,8 @@ void DrawingBoard::setup(stage::Element* copyLayer) {
     if (copyLayer && pen.parent() == &root && holder.parent() == &root) {
         root.moveToIndexOf(&pen, copyLayer);
         root.moveToIndexOf(&holder, &pen);
+    } else if (copyLayer) {
+        s_.debug(s_.file() + ": the pen 'mcPen' and its holder 'penArea' must lie on the screen itself");
     }
     if (board.parent() == &root) root.moveToIndexOf(sp_.get(), &board);
     else s_.debug(s_.file() + ": the board 'mcBoard' must lie on the screen itself");

@@ -21,7 +21,7 @@ void ToyItems::setup() {
     for (int k = 0; k < n; ++k) p.tiles.push_back(prefix + std::to_string(k));
     p.copies = CopyTable::read(s_, CopyRule{1, 1, false});
     p.layer = layer_;
-    rotates = s_.dataAll("rotate").size() > 0;
+    rotates = !s_.dataAll("rotate").empty();
     if (rotates) {
         p.made = [this](stage::Element&) {
             flag = true;
