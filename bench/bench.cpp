@@ -228,14 +228,14 @@ void BM_NavigationToCompletion(benchmark::State& st) {
 }
 BENCHMARK(BM_NavigationToCompletion)->Unit(benchmark::kMillisecond);
 
-void BM_DragTileCopy(benchmark::State& st) {
-    // A copy follows the pointer: one move event, one tick, one painted frame at 1920 x 1080.
+// The pointer drags what it holds: one move event, one tick, one painted frame at 1920 x 1080.
+void dragFrames(benchmark::State& st, const char* scene, const char* held) {
     stage::Headless h(courseware::registerKinds);
-    h.load("menu/lession10/tiandi2");
+    h.load(scene);
     h.stage->quiet = true;
-    QPointF tile = h.centre("a0");
-    h.move(tile);
-    h.press(tile);
+    QPointF at = h.centre(held);
+    h.move(at);
+    h.press(at);
     QImage img(1920, 1080, QImage::Format_ARGB32_Premultiplied);
     paintFrame(*h.stage, img, true);
     int i = 0;
@@ -246,6 +246,9 @@ void BM_DragTileCopy(benchmark::State& st) {
         paintFrame(*h.stage, img);
     }
 }
+
+// A tile copy follows the pointer.
+void BM_DragTileCopy(benchmark::State& st) { dragFrames(st, "menu/lession10/tiandi2", "a0"); }
 BENCHMARK(BM_DragTileCopy)->Unit(benchmark::kMillisecond);
 
 void BM_ToyBoardStroke(benchmark::State& st) {
@@ -301,6 +304,10 @@ void BM_ToyPanelScroll(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_ToyPanelScroll)->Unit(benchmark::kMillisecond);
+
+// A big number card, raised above the screen, is dragged over the others.
+void BM_DragCard(benchmark::State& st) { dragFrames(st, "menu/lession6/lian1", "a5"); }
+BENCHMARK(BM_DragCard)->Unit(benchmark::kMillisecond);
 
 void BM_MatchLineWithGlow(benchmark::State& st) {
     // A child joins a pair on the eight-pair screen: a click puts the glow on the item (one painted

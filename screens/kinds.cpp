@@ -2,6 +2,7 @@
 
 #include "screens/common/wrong.h"
 #include "screens/fillin/tilefill.h"
+#include "screens/games/cards.h"
 #include "screens/games/dice.h"
 #include "screens/games/dotpath.h"
 #include "screens/games/matching.h"
@@ -22,6 +23,8 @@ void registerKinds(stage::Registry& r) {
     r.addScreen("narration", stage::screenFactory<NarrationScreen>(), BaseScreen::frameSchema());
     r.addScreen("singlerow", stage::screenFactory<TileFillScreen>(), TileFillScreen::schema());
     r.addScreen("grid", stage::screenFactory<TileFillScreen>(), TileFillScreen::schema());
+    r.addScreen("listfill", stage::screenFactory<TileFillScreen>(), TileFillScreen::schema());
+    r.addScreen("cards", stage::screenFactory<CardScreen>(), CardScreen::schema());
     r.addScreen("matching", stage::screenFactory<LineMatchScreen>(), LineMatchScreen::schema());
     r.addScreen("dotpath", stage::screenFactory<DotPathScreen>(), DotPathScreen::schema());
     r.addScreen("sorting", stage::screenFactory<SortingScreen>(), SortingScreen::schema());
