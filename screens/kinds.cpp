@@ -10,6 +10,7 @@
 #include "screens/pens/colouring.h"
 #include "screens/pens/colourpens.h"
 #include "screens/pens/hundredchart.h"
+#include "screens/play/play.h"
 #include "screens/presentation/narration.h"
 #include "screens/presentation/presentation.h"
 #include "shell/menus.h"
@@ -37,6 +38,7 @@ void registerKinds(stage::Registry& r) {
     r.addScreen("sorting", stage::screenFactory<SortingScreen>(), SortingScreen::schema());
     r.addScreen("dice", stage::screenFactory<DiceScreen>(), DiceScreen::schema());
     registerPresentationKinds(r);
+    registerPlayKinds(r);
     r.addClipKind("wrong", [](stage::Clip& c) { attachSelfRemoving(c); });
 }
 

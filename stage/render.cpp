@@ -120,6 +120,8 @@ void Stage::paintWithEffects(QPainter& p, Element& e, double op, const QTransfor
     QRectF wb = e.bounds(nullptr);
     double margin = e.glow() ? e.glow()->blur + 2 : 2;
     QRectF padded = wb.adjusted(-margin, -margin, margin, margin);
+    // Nothing shows outside the mask: a long masked column paints only the window it shows through.
+    if (Element* m = e.mask()) padded &= m->bounds(nullptr).adjusted(-margin, -margin, margin, margin);
     e.paintedBounds = padded;
     // Only the part in the region being painted is made offscreen (with the glow's reach around
     // it, so that the blur is the same as in a full paint).

@@ -146,6 +146,11 @@ void TileFill::restartF() {
         if (!d->onStage()) s_.stage().stopDrag();
 }
 
+bool TileFill::spent(int t) const {
+    if (t < 0 || t >= static_cast<int>(newToyArr_.size())) return false;
+    return static_cast<int>(newToyArr_[static_cast<size_t>(t)].size()) >= p_.copies.at(t).limit;
+}
+
 int TileFill::cellsIn(int group) const {
     if (group < 0 || group >= groups()) return 0;
     return static_cast<int>(p_.groups[static_cast<size_t>(group)].cells.size());

@@ -72,6 +72,9 @@ public:
     stage::Element* toyMc() const { return toy_mc_.get(); }
     int oldToyID() const { return oldToyID_; }
     stage::Element* tile(int t) const { return t >= 0 && t < static_cast<int>(tiles_.size()) ? tiles_[t].get() : nullptr; }
+    int tileCount() const { return static_cast<int>(tiles_.size()); }
+    // Whether tile t has yielded its copy limit (it stays hidden until restart).
+    bool spent(int t) const;
 
 private:
     void downF(stage::Element& tile);
