@@ -1,7 +1,8 @@
 #include "stage/node.h"
 
 #include <cctype>
-#include <cstdlib>
+
+#include "stage/number.h"
 
 namespace stage {
 
@@ -158,9 +159,8 @@ private:
         }
         v.text = w;
         // A number is a whole word that reads as one.
-        char* end = nullptr;
-        double d = std::strtod(w.c_str(), &end);
-        bool numeric = end && *end == '\0' &&
+        double d = 0;
+        bool numeric = readNumber(w, d) == w.size() &&
                        (std::isdigit(static_cast<unsigned char>(w[0])) ||
                         ((w[0] == '-' || w[0] == '.' || w[0] == '+') && w.size() > 1)) &&
                        w.find_first_of("xXpPnN") == std::string::npos;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "stage/node.h"
+#include "stage/number.h"
 
 namespace stage {
 
@@ -146,6 +147,8 @@ public:
     std::string resolve(const std::string& rel, std::string& why) const;
 
     static constexpr size_t kMaxFileSize = 1 << 20;
+    // The most elements a file may define, and an instance of a scene or symbol may build.
+    static constexpr size_t kMaxElements = 50000;
 
 private:
     struct Lib {
@@ -161,11 +164,7 @@ private:
     std::map<std::string, std::shared_ptr<const Lib>> libs_;
 };
 
-// Reads a short text as a number: "0x" starts hexadecimal, anything else is decimal. Text that is
-// not a number reads as 0.
-double textToNumber(const std::string& s);
 // The words of a text, split at spaces.
 std::vector<std::string> splitWords(const std::string& s);
-int textToInt(const std::string& s);
 
 }  // namespace stage
