@@ -92,6 +92,12 @@ std::string SceneLibrary::resolve(const std::string& rel, std::string& why) cons
     return canon.toStdString();
 }
 
+std::string SceneLibrary::contentName(const std::string& abs) const {
+    if (abs.size() > root_.size() && abs.compare(0, root_.size(), root_) == 0 && abs[root_.size()] == '/')
+        return abs.substr(root_.size() + 1);
+    return abs;
+}
+
 bool SceneLibrary::readFile(const std::string& abs, const std::string& shown, std::string& text,
                             std::string& error) const {
     uint64_t size = 0;

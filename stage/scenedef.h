@@ -145,6 +145,8 @@ public:
     // Resolves a relative asset path inside the content folder; empty with a reason if it is
     // absolute, climbs out, or leads out through a link.
     std::string resolve(const std::string& rel, std::string& why) const;
+    // A file's path relative to the content folder, as content names it (absolute when outside).
+    std::string contentName(const std::string& abs) const;
 
     static constexpr size_t kMaxFileSize = 1 << 20;
     // The most elements a file may define, and an instance of a scene or symbol may build.

@@ -162,6 +162,8 @@ public:
     // A new instance of one of the scene's symbols (a symbol copy).
     std::shared_ptr<Clip> makeSymbol(const std::string& name);
     void debug(const std::string& text) const;
+    // The same, once per scene instance for each text (a fault met again on every frame).
+    void debugOnce(const std::string& text);
 
     // The stage's tick of this scene.
     void tick();
@@ -184,6 +186,7 @@ private:
     std::vector<Fn> enterFrame_;
     std::vector<int> timers_, windows_;
     std::set<ChannelId> channels_;
+    std::set<std::string> reported_;
     int nextEnter_ = 1;
 };
 
