@@ -1,6 +1,7 @@
 #include "stage/node.h"
 
 #include <cctype>
+#include <cmath>
 
 #include "stage/number.h"
 
@@ -19,6 +20,7 @@ std::string ParseError::str() const {
 namespace {
 
 constexpr int kMaxDepth = 64;
+constexpr double kMaxNumber = 1e9;
 
 class Parser {
 public:
@@ -165,6 +167,9 @@ private:
                         ((w[0] == '-' || w[0] == '.' || w[0] == '+') && w.size() > 1)) &&
                        w.find_first_of("xXpPnN") == std::string::npos;
         if (numeric) {
+            // Whatever reads a number may take it as an int: larger ones are no content.
+            if (!(std::abs(d) <= kMaxNumber))
+                return fail("the number " + (w.size() > 40 ? w.substr(0, 40) + "..." : w) + " is out of range");
             v.type = Value::Type::Number;
             v.number = d;
         } else {

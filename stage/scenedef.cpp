@@ -952,6 +952,13 @@ std::shared_ptr<const SceneDef> SceneLibrary::parseScene(const std::string& text
     return def;
 }
 
+std::shared_ptr<const SceneDef> SceneLibrary::addScene(const std::string& path, const std::string& text,
+                                                       std::string& error) {
+    auto def = parseScene(text, "content/" + path + ".scene", path, error);
+    if (def) cache_[path] = def;
+    return def;
+}
+
 std::shared_ptr<const SceneDef> SceneLibrary::scene(const std::string& path, std::string& error) {
     auto it = cache_.find(path);
     if (it != cache_.end()) return it->second;

@@ -141,6 +141,10 @@ public:
     // Parses scene text directly (tests and the fuzz target); `file` names it in messages.
     std::shared_ptr<const SceneDef> parseScene(const std::string& text, const std::string& file,
                                                const std::string& path, std::string& error);
+    // Parses scene text and keeps it as the scene at `path`, as if it were a file of the content
+    // folder (the fuzz target).
+    std::shared_ptr<const SceneDef> addScene(const std::string& path, const std::string& text,
+                                             std::string& error);
 
     // Resolves a relative asset path inside the content folder; empty with a reason if it is
     // absolute, climbs out, or leads out through a link.
