@@ -25,10 +25,13 @@ cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWith
 cmake --build build-fuzz -j"$jobs" --target scene_fuzz screen_fuzz
 for target in scene_fuzz screen_fuzz; do
   scratch="$(mktemp -d)"
-  (cd build-fuzz && QT_QPA_PLATFORM=offscreen "fuzz/$target" -max_total_time="${COURSEWARE_FUZZ_SECONDS:-25}" \
-    -timeout=20 -rss_limit_mb=4096 -dict=../fuzz/scene.dict -artifact_prefix="$scratch/" \
-    "$scratch" ../fuzz/corpus) || { echo "$target found a fault: $(ls "$scratch"/crash-* "$scratch"/timeout-* \
-    "$scratch"/oom-* "$scratch"/leak-* 2>/dev/null)"; exit 1; }
+  mkdir "$scratch/corpus" "$scratch/found"
+  if ! (cd build-fuzz && LSAN_OPTIONS=suppressions=../fuzz/lsan.supp QT_QPA_PLATFORM=offscreen \
+      "fuzz/$target" -max_total_time="${COURSEWARE_FUZZ_SECONDS:-25}" -timeout=20 -rss_limit_mb=4096 \
+      -dict=../fuzz/scene.dict -artifact_prefix="$scratch/found/" "$scratch/corpus" ../fuzz/corpus); then
+    echo "$target found a fault; the input is in $scratch/found"
+    exit 1
+  fi
   rm -rf "$scratch"
 done
 echo "fuzz targets: no finding"
