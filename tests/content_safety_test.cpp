@@ -48,19 +48,7 @@ bool anyLine(const std::vector<std::string>& lines, const std::string& part) {
 
 std::string lastLine(const Headless& h) { return h.debugLines().empty() ? "" : h.debugLines().back(); }
 
-// Symbols s0 .. s(n-1), each placing the next `each` times; the scene places s0.
-std::string chainScene(int n, int each) {
-    std::string s = "scene\n";
-    for (int i = 0; i < n; ++i) {
-        s += "symbol s" + std::to_string(i) + " {\n";
-        if (i + 1 < n)
-            for (int k = 0; k < each; ++k) s += " place s" + std::to_string(i + 1) + "\n";
-        else
-            s += " rect 0 0 1 1\n";
-        s += "}\n";
-    }
-    return s + "place s0\n";
-}
+std::string chainScene(int n, int each) { return testing_support::chainedSymbols("scene", n, each, "top"); }
 
 size_t countElements(const Element& e) {
     size_t n = 1;

@@ -62,17 +62,6 @@ constexpr char kBinary[] = "scene\0\x01\x02 class=contents\n";
 // A contents menu that loads and shows what `extra` adds.
 std::string menuWith(const std::string& extra) { return "scene class=contents frames=61\ndata {\n stop 61\n}\n" + extra; }
 
-// Symbols s0 .. s(n-1), each placing the next `each` times; the menu places s0.
-std::string growingSymbols(int n, int each) {
-    std::string s = "scene class=contents\n";
-    for (int i = 0; i < n; ++i) {
-        s += "symbol s" + std::to_string(i) + " {\n";
-        for (int k = 0; k < each && i + 1 < n; ++k) s += " place s" + std::to_string(i + 1) + "\n";
-        s += " rect 0 0 1 1\n}\n";
-    }
-    return s + "place s0 name=a1\n";
-}
-
 std::function<void(const QDir&)> fifo(const char* rel) {
     return [rel](const QDir& d) {
         d.mkpath(QFileInfo(d.filePath(rel)).path());
@@ -160,8 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "caidan.scene:3: the symbol 'a' places itself: a > a", false},
         FaultCase{"placeeachother", "scene class=contents\nsymbol a {\n place b\n}\nsymbol b {\n place a\n}\n",
                   "the symbol 'a' places itself: a > b > a", false},
-        FaultCase{"growing", growingSymbols(14, 4), "would build more than 50000 elements", false},
-        FaultCase{"doubling", growingSymbols(31, 2), "would build more than 50000 elements", false},
+        FaultCase{"growing", testing_support::chainedSymbols("scene class=contents", 14, 4, "a1"), "would build more than 50000 elements", false},
+        FaultCase{"doubling", testing_support::chainedSymbols("scene class=contents", 31, 2, "a1"), "would build more than 50000 elements", false},
         FaultCase{"hugenumber", "scene class=contents\nrect 0 0 1e300 1\n", "the number 1e300 is out of range", false},
         FaultCase{"fifoscene", "", "caidan.scene: is a FIFO", false, fifo("menu/lession1/caidan.scene")},
         FaultCase{"fifolibrary", "scene class=contents\nimport library/pipe\n", "content/library/pipe.lib: is a FIFO",
