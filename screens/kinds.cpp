@@ -13,10 +13,10 @@ void registerKinds(stage::Registry& r) {
     r.addScreen("shell", stage::screenFactory<Shell>());
     r.addScreen("cover", stage::screenFactory<Cover>());
     r.addScreen("lessonmenu", stage::screenFactory<LessonMenu>());
-    r.addScreen("contents", stage::screenFactory<ContentsMenu>());
-    r.addScreen("narration", stage::screenFactory<NarrationScreen>());
-    r.addScreen("singlerow", stage::screenFactory<TileFillScreen>());
-    r.addScreen("grid", stage::screenFactory<TileFillScreen>());
+    r.addScreen("contents", stage::screenFactory<ContentsMenu>(), ContentsMenu::schema());
+    r.addScreen("narration", stage::screenFactory<NarrationScreen>(), BaseScreen::frameSchema());
+    r.addScreen("singlerow", stage::screenFactory<TileFillScreen>(), TileFillScreen::schema());
+    r.addScreen("grid", stage::screenFactory<TileFillScreen>(), TileFillScreen::schema());
     registerPresentationKinds(r);
     r.addClipKind("wrong", [](stage::Clip& c) { attachSelfRemoving(c); });
 }

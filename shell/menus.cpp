@@ -36,12 +36,18 @@ void ContentsMenu::setup() {
             }
         });
     }
-    int stopFrame = stage::toInt(dataArg(data("stop"), 0, 0));
+    int stopFrame = stage::toInt(dataArg(data("stop"), 0, 0));  // bounded by the schema
     if (stopFrame < 1) {
         debug(instance().def().sourceFile + ": a contents menu needs its stop frame in its data (stop 61)");
         return;
     }
     root().onFrame(stopFrame, [this] { root().stop(); });
+}
+
+stage::DataSchema ContentsMenu::schema() {
+    stage::DataSchema d;
+    d.line("stop").arg(stage::ValueSpec::integer(1, 100000)).requireArgs(1);
+    return d;
 }
 
 }  // namespace courseware

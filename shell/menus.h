@@ -26,6 +26,7 @@ class ContentsMenu : public BaseScreen {
 public:
     using BaseScreen::BaseScreen;
     void setup() override;
+    static stage::DataSchema schema();
     int neirongIndex = 0;
 };
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "screens/common/base.h"
-#include "shell/navigation.h"
+#include "screens/common/navigation.h"
 
 namespace courseware {
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "stage/handlers.h"
 #include "stage/scenedef.h"
 
 class QPainter;
@@ -65,6 +66,8 @@ public:
     Element* child(const std::string& name) const;  // a direct child by name
     Element* find(const std::string& path) const;   // "a.b.c": children by name, in turn
     ElementPtr ptr() { return shared_from_this(); }
+    // True while the element lies in the stage's tree (its ancestors reach the stage's root).
+    bool onStage() const;
 
     // Properties.
     double x() const { return x_; }
@@ -103,9 +106,7 @@ public:
     virtual bool hitsContent(QPointF local) const { (void)local; return false; }
 
     // Pointer handlers: wired to this element, they also get events that bubble up from children.
-    int on(PointerType t, PointerHandler h);
-    void off(int id);
-    void offAll(PointerType t);
+    Connection on(PointerType t, PointerHandler h);
     bool hasHandlers(PointerType t) const;
     // Runs the handlers of this element for an event (used by the stage's routing).
     void dispatch(PointerEvent& e);
@@ -144,6 +145,7 @@ public:
 
     void changed();  // tells the stage that what the element shows has changed
     void changedPlace();  // as changed(), and its children moved with it
+    void changedArea(QRectF local);  // only this part of what it shows has changed
 
 protected:
     std::vector<ElementPtr> children_;
@@ -160,14 +162,11 @@ private:
     std::weak_ptr<Element> mask_;
     int maskUsers_ = 0;
     SceneInstance* scene_ = nullptr;
-    struct Listener {
-        int id;
-        PointerType type;
-        PointerHandler fn;
-    };
-    std::vector<Listener> listeners_;
-    int nextListener_ = 1;
+    using Handlers = HandlerList<PointerEvent&>;
+    std::unique_ptr<Handlers[]> handlers_;  // one list per pointer event type, made when first wired
     friend class Clip;
+    friend class Stage;
+    bool stageRoot_ = false;  // the stage's own root: the top of every tree that is shown
 };
 
 // A plain container.
@@ -219,9 +218,12 @@ private:
     std::string text_;
 };
 
-// A drawing layer: straight segments with a line style. It takes the pointer where ink lies.
-// Painting and hit tests read a raster that grows with each segment, so their cost does not
-// depend on how much has been drawn.
+// A drawing layer: straight, opaque, round-capped segments, each in the width and colour set when
+// it was drawn. It takes the pointer where ink lies, except over the elements it lets through.
+// What it costs follows what is drawn: a few segments (a line of a matching screen) are kept and
+// painted as lines; past that, the ink is rasterised into tiles at device pixels, made only where
+// ink lies, so memory follows the inked area and painting and hit tests stay flat however much is
+// drawn. A new segment repaints only its own box.
 class Ink : public Element {
 public:
     Ink();
@@ -229,28 +231,38 @@ public:
     void moveTo(QPointF p);
     void lineTo(QPointF p);
     void clear();
-    size_t segments() const { return segments_; }
+    size_t segments() const { return segs_.size(); }
     QRectF contentBounds() const override { return inked_; }
     bool hitsContent(QPointF local) const override;
     void paintContent(QPainter& p) const override;
-    void setArea(QRectF area);  // the region (local coordinates) that ink can cover
+    // The pointer reaches `e` through the ink wherever `e` lies (controls that ink must never
+    // lock out).
+    void letThrough(Element& e);
+    // The bytes of raster the layer holds now.
+    size_t rasterBytes() const;
+
+    static constexpr size_t kVectorSegments = 48;  // up to this many, no raster at all
+    static constexpr int kTile = 128;              // tile edge in device pixels
 
 private:
-    void ensureRaster(double scale) const;
     struct Seg {
         QPointF a, b;
-        double width;
-        QColor colour;
+        float width;
+        QRgb colour;
     };
-    QRectF area_{0, 0, 1280, 720};
+    void rasterise(const Seg& s) const;
+    bool ensureTiles(double scale) const;
+    QImage& tile(int tx, int ty) const;
+    bool hitsSegments(QPointF local) const;
+
     QPointF pen_;
     double width_ = 4;
     QColor colour_ = Qt::black;
-    size_t segments_ = 0;
     QRectF inked_;
-    std::vector<Seg> history_;  // kept to redraw the raster at another scale
-    mutable QImage raster_;
-    mutable double rasterScale_ = 0;
+    std::vector<Seg> segs_;
+    std::vector<std::weak_ptr<Element>> through_;
+    mutable std::map<std::pair<int, int>, QImage> tiles_;
+    mutable double tileScale_ = 0;  // device pixels per unit of the tiles; 0: no raster
 };
 
 // A clip: an element with a timeline of numbered, labelled frames.
@@ -268,8 +280,7 @@ public:
     bool gotoAndPlay(const std::string& label);
     int frameOf(const std::string& label) const;  // 0 when unknown
     // Code run when the clip shows `frame` (after the content's own actions of that frame).
-    int onFrame(int frame, std::function<void()> fn);
-    void offFrame(int id);
+    Connection onFrame(int frame, std::function<void()> fn);
     const SymbolDef* symbol() const { return def_.get(); }
     std::shared_ptr<const SymbolDef> symbolPtr() const { return def_; }
 
@@ -292,12 +303,7 @@ private:
     int frame_ = 1, total_ = 1;
     bool playing_ = true;
     int gotoDepth_ = 0;
-    struct FrameFn {
-        int id, frame;
-        std::function<void()> fn;
-    };
-    std::vector<FrameFn> frameFns_;
-    int nextFrameFn_ = 1;
+    std::map<int, HandlerList<>> frameFns_;
     friend class Builder;
 };
 

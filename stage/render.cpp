@@ -125,9 +125,12 @@ void Stage::paintWithEffects(QPainter& p, Element& e, double op, const QTransfor
     double margin = e.glow() ? e.glow()->blur + 2 : 2;
     QRectF padded = wb.adjusted(-margin, -margin, margin, margin);
     e.paintedBounds = padded;
-    if (op <= 0 || padded.isEmpty()) return;
+    // Only the part in the region being painted is made offscreen (with the glow's reach around
+    // it, so that the blur is the same as in a full paint).
+    QRectF area = padded.intersected(clip_.adjusted(-margin, -margin, margin, margin));
+    if (op <= 0 || area.isEmpty()) return;
     // Cut to the device area in floating point first: a box far off would not fit an int.
-    QRect dev = base_.mapRect(padded).intersected(QRectF(-4096, -4096, 8192, 8192)).toAlignedRect();
+    QRect dev = base_.mapRect(area).intersected(QRectF(-4096, -4096, 8192, 8192)).toAlignedRect();
     if (dev.width() <= 0 || dev.height() <= 0 || dev.width() * static_cast<qint64>(dev.height()) > 16'000'000) return;
     QImage img(dev.size(), QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);

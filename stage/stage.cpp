@@ -36,6 +36,11 @@ const ScreenFactory* Registry::screen(const std::string& cls) const {
     return it == screens_.end() ? nullptr : &it->second;
 }
 
+const DataSchema* Registry::schema(const std::string& cls) const {
+    auto it = schemas_.find(cls);
+    return it == schemas_.end() ? nullptr : &it->second;
+}
+
 const ClipKindFactory* Registry::clipKind(const std::string& cls) const {
     auto it = clips_.find(cls);
     return it == clips_.end() ? nullptr : &it->second;
@@ -112,6 +117,14 @@ bool SceneInstance::start(const Registry& reg, std::string& error) {
             error = def_->sourceFile + ": the screen kind '" + def_->cls + "' is not known";
             return false;
         }
+        if (const DataSchema* schema = reg.schema(def_->cls)) {
+            std::vector<std::string> problems = schema->check(def_->data, def_->sourceFile);
+            if (!problems.empty()) {
+                error.clear();
+                for (const auto& p : problems) error += (error.empty() ? "" : "\n") + p;
+                return false;
+            }
+        }
     }
     root_->enter();
     if (f) {
@@ -121,38 +134,20 @@ bool SceneInstance::start(const Registry& reg, std::string& error) {
     return true;
 }
 
-int SceneInstance::onEnterFrame(std::function<void()> fn) {
-    int id = nextEnter_++;
-    enterFrame_.push_back({id, std::move(fn)});
-    return id;
+Connection SceneInstance::onEnterFrame(std::function<void()> fn) {
+    if (!alive) return {};
+    return enterFrame_.connect(std::move(fn));
 }
 
-void SceneInstance::offEnterFrame(int id) {
-    enterFrame_.erase(std::remove_if(enterFrame_.begin(), enterFrame_.end(), [id](const Fn& f) { return f.id == id; }),
-                      enterFrame_.end());
+Connection SceneInstance::setTimeout(double ms, std::function<void()> fn) {
+    if (!alive) return {};
+    return stage_.addTimer(this, ms, std::move(fn));
 }
 
-bool SceneInstance::hasEnterFrame(int id) const {
-    for (const auto& f : enterFrame_)
-        if (f.id == id) return true;
-    return false;
+Connection SceneInstance::onWindow(PointerType t, PointerHandler fn) {
+    if (!alive) return {};
+    return stage_.addWindowListener(this, t, std::move(fn));
 }
-
-int SceneInstance::setTimeout(double ms, std::function<void()> fn) {
-    int id = stage_.addTimer(this, ms, std::move(fn));
-    timers_.push_back(id);
-    return id;
-}
-
-void SceneInstance::clearTimeout(int id) { stage_.removeTimer(id); }
-
-int SceneInstance::onWindow(PointerType t, PointerHandler fn) {
-    int id = stage_.addWindowListener(this, t, std::move(fn));
-    windows_.push_back(id);
-    return id;
-}
-
-void SceneInstance::offWindow(int id) { stage_.removeWindowListener(id); }
 
 ChannelId SceneInstance::playSound(const std::string& name) {
     auto it = def_->sounds.find(name);
@@ -190,17 +185,7 @@ void tickTree(Element& e) {
 void SceneInstance::tick() {
     if (!alive) return;
     tickTree(*root_);
-    std::vector<int> ids;
-    for (const auto& f : enterFrame_) ids.push_back(f.id);
-    for (int id : ids) {
-        if (!alive) return;
-        for (auto& f : enterFrame_) {
-            if (f.id != id) continue;
-            auto fn = f.fn;
-            fn();
-            break;
-        }
-    }
+    enterFrame_.dispatchWhile([this] { return alive; });
 }
 
 // ---- Holder ----------------------------------------------------------------------------------
@@ -275,6 +260,7 @@ void Holder::load(const std::string& path) {
 Stage::Stage(SceneLibrary& lib, const Registry& reg, Clock& clock, Random& random, SoundBackend& sound)
     : lib_(lib), reg_(reg), clock_(clock), random_(random), sound_(sound), root_(std::make_shared<Layer>()) {
     root_->setName("window");
+    root_->stageRoot_ = true;
 }
 
 Stage::~Stage() {
@@ -297,38 +283,26 @@ void Stage::removeInstance(SceneInstance* s) {
     instances_.erase(std::remove(instances_.begin(), instances_.end(), s), instances_.end());
 }
 
-int Stage::addTimer(SceneInstance* owner, double ms, std::function<void()> fn) {
-    int id = nextId_++;
-    timers_.push_back({id, now() + std::max(0.0, ms), owner, std::move(fn)});
-    return id;
+Connection Stage::addTimer(SceneInstance* owner, double ms, std::function<void()> fn) {
+    auto t = std::make_shared<Timer>();
+    t->due = now() + std::max(0.0, ms);
+    t->owner = owner;
+    t->fn = std::move(fn);
+    timers_.push_back(t);
+    return Connection(t);
 }
 
-void Stage::removeTimer(int id) {
-    timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [id](const Timer& t) { return t.id == id; }),
-                  timers_.end());
-}
-
-int Stage::addWindowListener(SceneInstance* owner, PointerType t, PointerHandler fn) {
-    int id = nextId_++;
-    windowListeners_.push_back({id, owner, t, std::move(fn)});
-    return id;
-}
-
-void Stage::removeWindowListener(int id) {
-    windowListeners_.erase(std::remove_if(windowListeners_.begin(), windowListeners_.end(),
-                                          [id](const WindowListener& w) { return w.id == id; }),
-                           windowListeners_.end());
+Connection Stage::addWindowListener(SceneInstance* owner, PointerType t, PointerHandler fn) {
+    return windowListeners_[static_cast<int>(t)].connect(std::move(fn), owner);
 }
 
 void Stage::endInstance(SceneInstance* s) {
     if (!s->alive) return;
     s->alive = false;
     s->enterFrame_.clear();
-    timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [s](const Timer& t) { return t.owner == s; }),
-                  timers_.end());
-    windowListeners_.erase(std::remove_if(windowListeners_.begin(), windowListeners_.end(),
-                                          [s](const WindowListener& w) { return w.owner == s; }),
-                           windowListeners_.end());
+    for (auto& t : timers_)
+        if (t->owner == s) t->live = false;
+    for (auto& w : windowListeners_) w.disconnectOwner(s);
     for (auto it = channels_.begin(); it != channels_.end();) {
         if (it->second.owner == s) {
             if (now() < it->second.endsAt) sound_.stop(it->first);
@@ -345,7 +319,8 @@ void Stage::endInstance(SceneInstance* s) {
 double Stage::nextDue() const {
     double due = 1e300;
     if (!posted_.empty()) return now();
-    for (const auto& t : timers_) due = std::min(due, t.due);
+    for (const auto& t : timers_)
+        if (t->live) due = std::min(due, t->due);
     for (auto* s : instances_) due = std::min(due, s->nextTickAt);
     return due;
 }
@@ -358,12 +333,13 @@ void Stage::runDue(double until) {
             eventTime_ = std::max(eventTime_, item.first);
             item.second();
         }
-        // The earliest due timer or tick.
+        // The earliest due timer or tick; cancelled timers go.
+        std::erase_if(timers_, [](const std::shared_ptr<Timer>& t) { return !t->live; });
         int timerIdx = -1;
         double tDue = 1e300;
         for (size_t i = 0; i < timers_.size(); ++i)
-            if (timers_[i].due < tDue) {
-                tDue = timers_[i].due;
+            if (timers_[i]->due < tDue) {
+                tDue = timers_[i]->due;
                 timerIdx = static_cast<int>(i);
             }
         SceneInstance* inst = nullptr;
@@ -374,10 +350,11 @@ void Stage::runDue(double until) {
                 inst = s;
             }
         if (timerIdx >= 0 && tDue <= until && tDue <= sDue) {
-            Timer t = std::move(timers_[static_cast<size_t>(timerIdx)]);
+            std::shared_ptr<Timer> t = std::move(timers_[static_cast<size_t>(timerIdx)]);
             timers_.erase(timers_.begin() + timerIdx);
+            t->live = false;  // one shot: its connection reads disconnected from now on
             eventTime_ = std::max(eventTime_, tDue);
-            t.fn();
+            t->fn();
             continue;
         }
         if (inst && sDue <= until) {
@@ -458,18 +435,8 @@ void Stage::dispatch(PointerType t, QPointF p, Element* target) {
 }
 
 void Stage::notifyWindow(PointerType t, QPointF p, Element* target) {
-    // Listeners may unwire themselves or others while they run: take the ids first.
-    std::vector<int> ids;
-    for (auto& w : windowListeners_)
-        if (w.type == t) ids.push_back(w.id);
-    for (int id : ids)
-        for (auto& w : windowListeners_)
-            if (w.id == id) {
-                PointerEvent ev{t, p, target, nullptr};
-                auto fn = w.fn;
-                fn(ev);
-                break;
-            }
+    PointerEvent ev{t, p, target, nullptr};
+    windowListeners_[static_cast<int>(t)].dispatch(ev);
 }
 
 void Stage::pointerPress(QPointF p) {
@@ -571,7 +538,6 @@ ChannelId Stage::playSound(SceneInstance* owner, const SoundDef& s) {
         ms = s.isNarration() ? 400.0 + 60.0 * static_cast<double>(s.say.size()) : 500.0;
     }
     channels_[id] = {owner, now() + ms, s.name};
-    if (auto* rec = dynamic_cast<RecordingBackend*>(&sound_)) rec->names[id] = s.name;
     sound_.start(id, played, ms);
     return id;
 }
@@ -610,6 +576,13 @@ void Stage::markDirty(Element* e) {
     if (!e->paintedBounds.isNull()) dirty_ = dirty_.isNull() ? e->paintedBounds : dirty_.united(e->paintedBounds);
     if (changed_.size() < 4096) changed_.push_back(e->weak_from_this());
     else dirtyAll_ = true;
+}
+
+void Stage::markDirtyArea(Element* e, QRectF window) {
+    for (Element* a = e; a && !a->paintStale; a = a->parent()) a->paintStale = true;
+    e->paintStale = true;
+    window.adjust(-2, -2, 2, 2);
+    dirty_ = dirty_.isNull() ? window : dirty_.united(window);
 }
 
 QRectF Stage::takeDirtyRect() {

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "stage/element.h"
+#include "stage/handle.h"
 #include "stage/scenedef.h"
+#include "stage/schema.h"
 
 class QPainter;
 
@@ -86,7 +88,10 @@ public:
         std::string name;
         ChannelId id;
     };
-    void start(ChannelId id, const SoundDef& s, double) override { log.push_back({"play", s.name, id}); }
+    void start(ChannelId id, const SoundDef& s, double) override {
+        names[id] = s.name;
+        log.push_back({"play", s.name, id});
+    }
     void stop(ChannelId id) override { log.push_back({"stop", names.count(id) ? names[id] : "", id}); }
     std::vector<Entry> log;
     std::map<ChannelId, std::string> names;
@@ -116,7 +121,12 @@ using ClipKindFactory = std::function<void(Clip&)>;
 
 class Registry {
 public:
-    void addScreen(const std::string& cls, ScreenFactory f) { screens_[cls] = std::move(f); }
+    // A screen kind and the screen data it reads; a scene whose data does not fit does not start.
+    void addScreen(const std::string& cls, ScreenFactory f, DataSchema schema = {}) {
+        screens_[cls] = std::move(f);
+        schemas_[cls] = std::move(schema);
+    }
+    const DataSchema* schema(const std::string& cls) const;
     void addClipKind(const std::string& cls, ClipKindFactory f) { clips_[cls] = std::move(f); }
     const ScreenFactory* screen(const std::string& cls) const;
     const ClipKindFactory* clipKind(const std::string& cls) const;
@@ -126,6 +136,7 @@ public:
 
 private:
     std::map<std::string, ScreenFactory> screens_;
+    std::map<std::string, DataSchema> schemas_;
     std::map<std::string, ClipKindFactory> clips_;
 };
 
@@ -146,15 +157,11 @@ public:
     double fps() const { return def_->fps; }
 
     // Per-frame handlers run on each of this scene's ticks, in the order wired.
-    int onEnterFrame(std::function<void()> fn);
-    void offEnterFrame(int id);
-    bool hasEnterFrame(int id) const;
-    // One-shot timer on the stage clock.
-    int setTimeout(double ms, std::function<void()> fn);
-    void clearTimeout(int id);
-    // Listeners on the whole window: every press, release or move.
-    int onWindow(PointerType t, PointerHandler fn);
-    void offWindow(int id);
+    Connection onEnterFrame(std::function<void()> fn);
+    // One-shot timer on the stage clock; disconnecting it cancels it.
+    Connection setTimeout(double ms, std::function<void()> fn);
+    // Listeners on the whole window: every press, release or move, also off the scene's elements.
+    Connection onWindow(PointerType t, PointerHandler fn);
     // Sounds of this scene.
     ChannelId playSound(const std::string& name);
     void stopSound(ChannelId id);
@@ -179,15 +186,8 @@ private:
     std::shared_ptr<const SceneDef> def_;
     std::shared_ptr<Clip> root_;
     std::unique_ptr<Screen> screen_;
-    struct Fn {
-        int id;
-        std::function<void()> fn;
-    };
-    std::vector<Fn> enterFrame_;
-    std::vector<int> timers_, windows_;
-    std::set<ChannelId> channels_;
+    HandlerList<> enterFrame_;
     std::set<std::string> reported_;
-    int nextEnter_ = 1;
 };
 
 // An element that loads a scene into itself. A new load replaces whatever it held or was still
@@ -274,6 +274,8 @@ public:
     // transform from stage units to device pixels.
     void paint(QPainter& p, QRectF clip = QRectF());
     void markDirty(Element* e);
+    // Only `window` (window coordinates) of what `e` shows has changed.
+    void markDirtyArea(Element* e, QRectF window);
     void markAllDirty() { dirtyAll_ = true; }
     bool needsPaint() const { return dirtyAll_ || !dirty_.isEmpty() || !changed_.empty(); }
     // The region (stage units) to repaint, and forget it.
@@ -282,10 +284,8 @@ public:
     // Bookkeeping used by scene instances and holders.
     void addInstance(SceneInstance* s);
     void removeInstance(SceneInstance* s);
-    int addTimer(SceneInstance* owner, double ms, std::function<void()> fn);
-    void removeTimer(int id);
-    int addWindowListener(SceneInstance* owner, PointerType t, PointerHandler fn);
-    void removeWindowListener(int id);
+    Connection addTimer(SceneInstance* owner, double ms, std::function<void()> fn);
+    Connection addWindowListener(SceneInstance* owner, PointerType t, PointerHandler fn);
     void endInstance(SceneInstance* s);  // ends timers, listeners and sounds of a scene
 
 private:
@@ -307,20 +307,13 @@ private:
     std::shared_ptr<Layer> root_;
     std::vector<SceneInstance*> instances_;
     std::deque<std::pair<double, std::function<void()>>> posted_;
-    struct Timer {
-        int id;
-        double due;
-        SceneInstance* owner;
+    struct Timer : detail::Slot {
+        double due = 0;
+        SceneInstance* owner = nullptr;
         std::function<void()> fn;
     };
-    std::vector<Timer> timers_;
-    struct WindowListener {
-        int id;
-        SceneInstance* owner;
-        PointerType type;
-        PointerHandler fn;
-    };
-    std::vector<WindowListener> windowListeners_;
+    std::vector<std::shared_ptr<Timer>> timers_;
+    HandlerList<PointerEvent&> windowListeners_[4];  // by pointer event type, owned by their scene
     struct Channel {
         SceneInstance* owner;
         double endsAt;

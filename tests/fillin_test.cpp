@@ -75,17 +75,20 @@ TEST(TileFill, CopyLimitHidesTheTileAtEquality) {
     EXPECT_EQ(s.screen().fill->newToyArr()[0].size(), 2u);
 }
 
-TEST(TileFill, OverwriteLeavesTheCoveredCopyLoose) {
+TEST(TileFill, ACellReadsTheCopyTheChildSeesOnIt) {
     Small s;
     stage::Element* first = s.drop("a1", s.at("sa0"));
     stage::Element* second = s.drop("a2", s.at("sa0"));
     EXPECT_EQ(s.cell(0), "9");
     EXPECT_EQ(s.screen().fill->recordOf(0, 0), second);
+    // The top copy goes: the covered one shows again, and the cell reads it.
     s.dragCopy(second, QPointF(640, 420));
-    EXPECT_EQ(s.cell(0), "99") << "the cell reads empty though the covered copy lies on it";
     EXPECT_EQ(first->pos(), s.el("sa0")->pos());
-    s.dragCopy(first, s.at("sa0"));
     EXPECT_EQ(s.cell(0), "7");
+    EXPECT_EQ(s.screen().fill->recordOf(0, 0), first);
+    s.dragCopy(first, QPointF(900, 420));
+    EXPECT_EQ(s.cell(0), "99") << "no copy lies on it any more";
+    EXPECT_EQ(s.screen().fill->recordOf(0, 0), nullptr);
 }
 
 TEST(TileFill, ADraggedCopyIsTestedAtItsOriginNotAtThePointer) {
@@ -110,9 +113,9 @@ TEST(TileFill, RestartClearsEverythingAlsoDuringAFollow) {
     s.drop("a0", QPointF(650, 400));
     s.move(s.at("a2"));
     s.press(s.at("a2"));  // a copy now follows the pointer
-    s.release(QPointF(1000, 300));  // over no copy: the follow goes on
     EXPECT_TRUE(s.screen().fill->following());
-    s.clickOn("restart");
+    s.clickOn("restart");  // the click's release reaches the restart button, not the copy
+    EXPECT_FALSE(s.screen().fill->following());
     EXPECT_EQ(s.cell(0), "99");
     EXPECT_TRUE(s.el("a0")->visible());
     EXPECT_EQ(s.screen().fill->toyBox()->children().size(), 0u);
@@ -222,9 +225,9 @@ TileFillScreen* open(Courseware& c, const std::string& path) {
 bool fillWith(Courseware& c, TileFillScreen& s, const std::vector<std::vector<std::string>>& labels) {
     auto& p = s.fill->params();
     std::map<std::string, int> tileOf;
-    for (int t = 0; t < p.aNum; ++t) tileOf[c.el("a" + std::to_string(t))->text()] = t;
-    for (int r = 0; r < s.fill->bNum(); ++r)
-        for (int n = 0; n < s.fill->sArrNum(); ++n) {
+    for (int t = 0; t < static_cast<int>(p.tiles.size()); ++t) tileOf[c.el("a" + std::to_string(t))->text()] = t;
+    for (int r = 0; r < s.fill->groups(); ++r)
+        for (int n = 0; n < s.fill->cellsIn(r); ++n) {
             const std::string& want = labels[static_cast<size_t>(r)][static_cast<size_t>(n)];
             if (want == "99") continue;
             auto it = tileOf.find(want);
@@ -242,16 +245,17 @@ bool fillWith(Courseware& c, TileFillScreen& s, const std::vector<std::vector<st
 std::vector<std::vector<std::string>> rightFilling(TileFillScreen& s, const std::vector<std::string>& tiles) {
     auto& p = s.fill->params();
     std::map<std::string, int> used, limit;
-    for (size_t t = 0; t < tiles.size(); ++t) limit[tiles[t]] = p.limit(static_cast<int>(t));
+    for (size_t t = 0; t < tiles.size(); ++t) limit[tiles[t]] = p.copies.at(static_cast<int>(t)).limit;
     std::vector<std::vector<std::string>> out;
     for (const auto& rule : s.rules) {
         for (const auto& k : rule.key)
             if (k != "*") used[k]++;
     }
-    for (const auto& rule : s.rules) {
+    for (size_t g = 0; g < s.rules.size(); ++g) {
+        const auto& rule = s.rules[g];
         std::vector<std::string> row;
         if (!rule.total.empty()) {
-            int cells = s.fill->sArrNum();
+            int cells = s.fill->cellsIn(static_cast<int>(g));
             int total = stage::textToInt(rule.total);
             used[rule.total]++;
             // Greedy search over the addends (two or three cells).
@@ -299,7 +303,7 @@ TEST_P(FillScreens, DataKeepsTheRules) {
     ASSERT_NE(s, nullptr) << GetParam();
     auto& p = s->fill->params();
     std::vector<std::string> tiles;
-    for (int t = 0; t < p.aNum; ++t) {
+    for (int t = 0; t < static_cast<int>(p.tiles.size()); ++t) {
         stage::Element* a = c.el("a" + std::to_string(t));
         ASSERT_NE(a, nullptr) << "a" << t;
         tiles.push_back(a->text());
@@ -308,12 +312,13 @@ TEST_P(FillScreens, DataKeepsTheRules) {
     EXPECT_EQ(distinct.size(), tiles.size()) << "tile labels are all different";
     EXPECT_EQ(distinct.count("99"), 0u);
     std::map<std::string, int> needed;
-    for (const auto& rule : s->rules) {
+    for (size_t g = 0; g < s->rules.size(); ++g) {
+        const auto& rule = s->rules[g];
         if (!rule.total.empty()) {
             EXPECT_TRUE(distinct.count(rule.total)) << "the total is a tile label";
             continue;
         }
-        EXPECT_EQ(static_cast<int>(rule.key.size()), p.sArrNum) << "one key entry per cell";
+        EXPECT_EQ(static_cast<int>(rule.key.size()), s->fill->cellsIn(static_cast<int>(g))) << "one key entry per cell";
         for (const auto& k : rule.key) {
             if (k == "*" || k == "99") continue;
             EXPECT_TRUE(distinct.count(k)) << "key entry '" << k << "' is a tile label";
@@ -323,11 +328,11 @@ TEST_P(FillScreens, DataKeepsTheRules) {
     for (const auto& [label, n] : needed) {
         int t = static_cast<int>(std::find(tiles.begin(), tiles.end(), label) - tiles.begin());
         if (t < static_cast<int>(tiles.size())) {
-            EXPECT_LE(n, p.limit(t)) << "label " << label << " within its copy limit";
+            EXPECT_LE(n, p.copies.at(t).limit) << "label " << label << " within its copy limit";
         }
     }
-    for (int r = 0; r < s->fill->bNum(); ++r)
-        for (int n = 0; n < p.sArrNum; ++n) EXPECT_EQ(s->fill->cellText(r, n), "99") << "cells open empty";
+    for (int r = 0; r < s->fill->groups(); ++r)
+        for (int n = 0; n < s->fill->cellsIn(r); ++n) EXPECT_EQ(s->fill->cellText(r, n), "99") << "cells open empty";
 }
 
 TEST_P(FillScreens, RightFillingIsRightAndOneWrongCellIsWrong) {
@@ -335,7 +340,7 @@ TEST_P(FillScreens, RightFillingIsRightAndOneWrongCellIsWrong) {
     TileFillScreen* s = open(c, GetParam());
     ASSERT_NE(s, nullptr) << GetParam();
     std::vector<std::string> tiles;
-    for (int t = 0; t < s->fill->params().aNum; ++t) tiles.push_back(c.el("a" + std::to_string(t))->text());
+    for (int t = 0; t < static_cast<int>(s->fill->params().tiles.size()); ++t) tiles.push_back(c.el("a" + std::to_string(t))->text());
     auto right = rightFilling(*s, tiles);
     c.clickEl("da");
     EXPECT_EQ(s->check.R_W, "cuo") << "the untouched screen is wrong";
@@ -346,8 +351,8 @@ TEST_P(FillScreens, RightFillingIsRightAndOneWrongCellIsWrong) {
     c.advance(4000);
     EXPECT_TRUE(c.el("da")->enabled());
     // Drag the copy in the last filled cell off every cell: wrong again.
-    for (int r = s->fill->bNum() - 1; r >= 0; --r)
-        for (int n = s->fill->sArrNum() - 1; n >= 0; --n)
+    for (int r = s->fill->groups() - 1; r >= 0; --r)
+        for (int n = s->fill->cellsIn(r) - 1; n >= 0; --n)
             if (stage::Element* copy = s->fill->recordOf(r, n)) {
                 QPointF from = copy->bounds(nullptr).center();
                 c.move(from);
@@ -375,7 +380,7 @@ namespace {
 // Lays labels (row, cell, label) on an opened screen; "99" leaves the cell empty.
 void lay(Courseware& c, TileFillScreen& s, const std::vector<std::tuple<int, int, std::string>>& cells) {
     std::map<std::string, int> tileOf;
-    for (int t = 0; t < s.fill->params().aNum; ++t) tileOf[c.el("a" + std::to_string(t))->text()] = t;
+    for (int t = 0; t < static_cast<int>(s.fill->params().tiles.size()); ++t) tileOf[c.el("a" + std::to_string(t))->text()] = t;
     for (const auto& [r, n, label] : cells) {
         if (label == "99") continue;
         ASSERT_TRUE(tileOf.count(label)) << "no tile " << label;
@@ -504,7 +509,7 @@ TEST(TileFillRules, KeyCheckComparesExactTextAndRestartEmptiesEveryRow) {
     lay(c, *s, {{0, 0, "1"}});
     EXPECT_EQ(verdict(c, *s), "cuo");
     c.clickEl("restart");
-    for (int r = 0; r < s->fill->bNum(); ++r)
-        for (int n = 0; n < s->fill->sArrNum(); ++n) EXPECT_EQ(s->fill->cellText(r, n), "99");
+    for (int r = 0; r < s->fill->groups(); ++r)
+        for (int n = 0; n < s->fill->cellsIn(r); ++n) EXPECT_EQ(s->fill->cellText(r, n), "99");
     EXPECT_EQ(s->fill->toyBox()->children().size(), 0u);
 }

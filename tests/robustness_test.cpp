@@ -48,7 +48,7 @@ std::string fillScene(const std::string& extra, bool withSa1 = true) {
     std::string s =
         "scene class=singlerow\nimport library/frame\nimport library/tiles\nsound sond say=\"Fill.\"\n"
         "sound title_sond say=\"Hi.\"\n"
-        "data {\n frame slot=tiandi page=1 pages=2\n tiles 2 labels=\"1 2\"\n cells rows=a count=2\n limit 1\n"
+        "data {\n frame slot=tiandi page=1 pages=2\n tiles 2 labels=\"1 2\"\n cells rows=a count=2\n copies limit=1\n"
         " key a \"1 2\"\n}\n"
         "row shu prefix=a count=2 x=200 y=500 dx=100\nplace cell name=sa0 x=300 y=200 text=99\n";
     if (withSa1) s += "place cell name=sa1 x=400 y=200 text=99\n";

@@ -10,10 +10,6 @@ const char* const AnswerCheck::cuo[2] = {"menu/cuo1", "menu/cuo2"};
 
 AnswerCheck::AnswerCheck(BaseScreen& s) : screen_(s) {}
 
-AnswerCheck::~AnswerCheck() {
-    if (tick_) screen_.instance().offEnterFrame(tick_);
-}
-
 int AnswerCheck::pick(double u, bool right) {
     double v = u * (right ? 3 : 1);
     int i = static_cast<int>(std::floor(v + 0.5));
@@ -52,7 +48,7 @@ void AnswerCheck::playMovie(bool right) {
     ld_->setCompletion([this] { com(); });
     // A movie that cannot be loaded still ends the check.
     std::weak_ptr<stage::Element> h = ld_;
-    screen_.instance().setTimeout(0, [this, h] {
+    screen_.after(0, [this, h] {
         // The load runs as posted events; by now it has either built the movie or failed.
         auto held = h.lock();
         if (!held || held != ld_) return;
@@ -67,7 +63,7 @@ void AnswerCheck::com() {
     if (!ld_) return;
     ld_->clearCompletion();
     mc_ = ld_->contentRoot();
-    if (!tick_) tick_ = screen_.instance().onEnterFrame([this] { enterF(); });
+    if (!tick_.connected()) tick_ = screen_.onEnterFrame([this] { enterF(); });
 }
 
 void AnswerCheck::enterF() {
@@ -76,10 +72,7 @@ void AnswerCheck::enterF() {
 }
 
 void AnswerCheck::end() {
-    if (tick_) {
-        screen_.instance().offEnterFrame(tick_);
-        tick_ = 0;
-    }
+    tick_.disconnect();
     if (ld_) {
         ld_->unload();
         ld_->removeFromParent();

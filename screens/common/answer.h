@@ -13,7 +13,6 @@ namespace courseware {
 class AnswerCheck {
 public:
     explicit AnswerCheck(BaseScreen& s);
-    ~AnswerCheck();
 
     // Plain form: `routine` is the check routine (jisuan) and returns flag.
     void panduan(const std::function<bool()>& routine);
@@ -44,7 +43,7 @@ private:
     std::shared_ptr<stage::Holder> ld_;
     std::string url_;
     stage::Clip* mc_ = nullptr;
-    int tick_ = 0;
+    stage::ScopedConnection tick_;
     bool busy_ = false;
 };
 

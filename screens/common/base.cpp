@@ -1,23 +1,33 @@
 #include "screens/common/base.h"
 
+#include <cmath>
+
+#include "screens/common/frame.h"
+
 namespace courseware {
 
-stage::Element* BaseScreen::el(const std::string& name) const {
-    stage::Element* e = root().child(name);
-    if (!e) debug(scene_.def().sourceFile + ": the screen needs an element '" + name + "'");
+stage::Element* BaseScreen::el(const std::string& path) const {
+    stage::Element* e = find(path);
+    if (!e) debug(file() + ": the screen needs an element '" + path + "'");
     return e;
 }
 
-stage::Element& BaseScreen::need(const std::string& name) const {
-    stage::Element* e = root().child(name);
-    return e ? *e : needClip(name);
+stage::Element& BaseScreen::need(const std::string& path) const {
+    stage::Element* e = find(path);
+    return e ? *e : needClip(path);
 }
 
-stage::Clip& BaseScreen::needClip(const std::string& name) const {
-    stage::Element* e = el(name);
+stage::Clip& BaseScreen::needClip(const std::string& path) const {
+    stage::Element* e = el(path);
     if (e && e->kind() == stage::Element::Kind::Clip) return static_cast<stage::Clip&>(*e);
-    if (e) debug(scene_.def().sourceFile + ": the element '" + name + "' is not a clip");
-    return standIn(name);
+    if (e) debug(file() + ": the element '" + path + "' is not a clip");
+    return standIn(path);
+}
+
+std::vector<stage::Element*> BaseScreen::needAll(const std::string& prefix, int from, int count) const {
+    std::vector<stage::Element*> v;
+    for (int i = 0; i < count; ++i) v.push_back(&need(prefix + std::to_string(from + i)));
+    return v;
 }
 
 stage::Clip& BaseScreen::standIn(const std::string& name) const {
@@ -28,16 +38,48 @@ stage::Clip& BaseScreen::standIn(const std::string& name) const {
     return *s;
 }
 
-void BaseScreen::onClick(stage::Element& e, std::function<void(stage::Element&)> fn) const {
-    e.on(stage::PointerType::Click, [fn](stage::PointerEvent& ev) { fn(*ev.current); });
+namespace {
+stage::Connection wireOn(stage::Element& e, stage::PointerType t, std::function<void(stage::Element&)> fn) {
+    return e.on(t, [fn = std::move(fn), self = &e](stage::PointerEvent&) { fn(*self); });
+}
+}  // namespace
+
+stage::Connection BaseScreen::onClick(stage::Element& e, std::function<void(stage::Element&)> fn) const {
+    return wireOn(e, stage::PointerType::Click, std::move(fn));
+}
+stage::Connection BaseScreen::onPress(stage::Element& e, std::function<void(stage::Element&)> fn) const {
+    return wireOn(e, stage::PointerType::Press, std::move(fn));
+}
+stage::Connection BaseScreen::onRelease(stage::Element& e, std::function<void(stage::Element&)> fn) const {
+    return wireOn(e, stage::PointerType::Release, std::move(fn));
+}
+stage::Connection BaseScreen::onMove(stage::Element& e, std::function<void(stage::Element&)> fn) const {
+    return wireOn(e, stage::PointerType::Move, std::move(fn));
 }
 
-void BaseScreen::onPress(stage::Element& e, std::function<void(stage::Element&)> fn) const {
-    e.on(stage::PointerType::Press, [fn](stage::PointerEvent& ev) { fn(*ev.current); });
+stage::Connection BaseScreen::onWindow(stage::PointerType t, std::function<void()> fn) const {
+    return scene_.onWindow(t, [fn = std::move(fn)](stage::PointerEvent&) { fn(); });
 }
 
-void BaseScreen::onRelease(stage::Element& e, std::function<void(stage::Element&)> fn) const {
-    e.on(stage::PointerType::Release, [fn](stage::PointerEvent& ev) { fn(*ev.current); });
+stage::Connection BaseScreen::onScreen(stage::PointerType t, std::function<void()> fn) const {
+    // Wired on the screen's root: it gets what bubbles up from any of its elements.
+    return root().on(t, [fn = std::move(fn)](stage::PointerEvent&) { fn(); });
+}
+
+std::shared_ptr<stage::Layer> BaseScreen::addLayer(const std::string& name) const {
+    auto l = std::make_shared<stage::Layer>();
+    l->setName(name);
+    l->setScene(&scene_);
+    root().addChild(l);
+    return l;
+}
+
+std::shared_ptr<stage::Ink> BaseScreen::addInk(const std::string& name) const {
+    auto ink = std::make_shared<stage::Ink>();
+    ink->setName(name);
+    ink->setScene(&scene_);
+    root().addChild(ink);
+    return ink;
 }
 
 Navigation* BaseScreen::nav() const {
@@ -46,6 +88,10 @@ Navigation* BaseScreen::nav() const {
     stage::SceneInstance* owner = slot->parent()->scene();
     if (!owner || !owner->screen()) return nullptr;
     return dynamic_cast<Navigation*>(owner->screen());
+}
+
+void BaseScreen::problem(int line, const std::string& what) const {
+    debug(file() + ":" + std::to_string(line) + ": " + what);
 }
 
 const stage::Node& BaseScreen::data(const std::string& kind) const {
@@ -70,21 +116,38 @@ std::string BaseScreen::dataText(const stage::Node& n, const std::string& key, c
 double BaseScreen::dataNumber(const stage::Node& n, const std::string& key, double dflt) const {
     const stage::Value* v = n.prop(key);
     if (!v) return dflt;
-    if (!v->isNumber()) {
-        debug(scene_.def().sourceFile + ":" + std::to_string(v->line) + ": '" + key + "' should be a number");
+    if (!v->isNumber() || !std::isfinite(v->number)) {
+        problem(v->line, "'" + key + "' should be a number");
         return dflt;
     }
     return v->number;
 }
 
+int BaseScreen::dataInt(const stage::Node& n, const std::string& key, int dflt) const {
+    double d = dataNumber(n, key, dflt);
+    // The schema bounds every whole number a screen reads; this only guards the conversion.
+    return d > -1e9 && d < 1e9 ? static_cast<int>(d) : dflt;
+}
+
 double BaseScreen::dataArg(const stage::Node& n, size_t i, double dflt) const {
     if (i >= n.args.size()) return dflt;
-    if (!n.args[i].isNumber()) {
-        debug(scene_.def().sourceFile + ":" + std::to_string(n.line) + ": '" + n.kind + "' takes a number");
+    if (!n.args[i].isNumber() || !std::isfinite(n.args[i].number)) {
+        problem(n.line, "'" + n.kind + "' takes a number");
         return dflt;
     }
     return n.args[i].number;
 }
+
+bool BaseScreen::dataSwitch(const stage::Node& n, const std::string& key, bool dflt) const {
+    const stage::Value* v = n.prop(key);
+    if (!v) return dflt;
+    if (v->text == "yes" || v->text == "true") return true;
+    if (v->text == "no" || v->text == "false") return false;
+    problem(v->line, "'" + key + "' should be yes or no");
+    return dflt;
+}
+
+stage::DataSchema BaseScreen::frameSchema() { return CommonFrame::schema(); }
 
 int BaseScreen::numberAfter(const std::string& name, size_t prefix) {
     if (name.size() <= prefix) return 0;

@@ -1,11 +1,12 @@
-// What every screen kind of the courseware builds on: finding its elements by name, wiring
-// pointer handlers, its sounds, its screen data, and the shell that owns its slot.
+// What every screen kind of the courseware builds on: finding its elements by path, wiring
+// handlers (every wiring returns a connection that undoes it), its sounds, its screen data, and
+// the shell that owns its slot.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "shell/navigation.h"
+#include "screens/common/navigation.h"
 #include "stage/stage.h"
 
 namespace courseware {
@@ -16,17 +17,41 @@ public:
 
     stage::Clip& root() const { return scene_.root(); }
     stage::Stage& stage() const { return scene_.stage(); }
-    // A direct child of the screen's root by name; null (and one debug line) when it is missing.
-    stage::Element* el(const std::string& name) const;
-    // As el(), but a stand-in that is on no screen when the element is missing, so that code
-    // that drives it does nothing visible.
-    stage::Element& need(const std::string& name) const;
-    stage::Clip& needClip(const std::string& name) const;
-    bool has(const std::string& name) const { return root().child(name) != nullptr; }
+    const std::string& file() const { return scene_.def().sourceFile; }
 
-    void onClick(stage::Element& e, std::function<void(stage::Element&)> fn) const;
-    void onPress(stage::Element& e, std::function<void(stage::Element&)> fn) const;
-    void onRelease(stage::Element& e, std::function<void(stage::Element&)> fn) const;
+    // Elements by path from the screen's root: "a3", or nested "panelHost.btn3".
+    // el(): null and one content error ("FILE: the screen needs an element 'PATH'") when missing.
+    stage::Element* el(const std::string& path) const;
+    // find(): null when missing, silently (for elements a scene may leave out).
+    stage::Element* find(const std::string& path) const { return root().find(path); }
+    // need(): as el(), but a stand-in that is on no screen when the element is missing, so that
+    // code that drives it does nothing visible.
+    stage::Element& need(const std::string& path) const;
+    stage::Clip& needClip(const std::string& path) const;
+    bool has(const std::string& path) const { return find(path) != nullptr; }
+    // A handle that reads null once the element has gone (its frame left, removed, unloaded).
+    stage::Handle<> handle(const std::string& path) const { return stage::Handle<>(el(path)); }
+    // `count` elements named prefix + number, from `from` on ("a0".."a9"); the missing ones
+    // are reported and stood in for.
+    std::vector<stage::Element*> needAll(const std::string& prefix, int from, int count) const;
+
+    // Pointer handlers on an element; each gets the element it was wired to.
+    stage::Connection onClick(stage::Element& e, std::function<void(stage::Element&)> fn) const;
+    stage::Connection onPress(stage::Element& e, std::function<void(stage::Element&)> fn) const;
+    stage::Connection onRelease(stage::Element& e, std::function<void(stage::Element&)> fn) const;
+    stage::Connection onMove(stage::Element& e, std::function<void(stage::Element&)> fn) const;
+    // Every press, release or move on the whole window, also off the screen's elements.
+    stage::Connection onWindow(stage::PointerType t, std::function<void()> fn) const;
+    // Every press, release or move whose topmost element under the pointer is one of this
+    // screen's own ("over the screen").
+    stage::Connection onScreen(stage::PointerType t, std::function<void()> fn) const;
+    stage::Connection onEnterFrame(std::function<void()> fn) const { return scene_.onEnterFrame(std::move(fn)); }
+    stage::Connection after(double ms, std::function<void()> fn) const { return scene_.setTimeout(ms, std::move(fn)); }
+    // The pointer in the screen's coordinates (the window's: screens lie at its origin, scale 1).
+    QPointF pointer() const { return root().mapFromWindow(stage().pointer()); }
+    // A new layer added on top of the screen's elements (a copy layer, an ink layer).
+    std::shared_ptr<stage::Layer> addLayer(const std::string& name) const;
+    std::shared_ptr<stage::Ink> addInk(const std::string& name) const;
 
     // The shell that owns this screen's slot, or null when the screen runs on its own.
     Navigation* nav() const;
@@ -35,13 +60,21 @@ public:
     void stopSound(stage::ChannelId id) const { scene_.stopSound(id); }
     void stopAllSounds() const { stage().stopAllSounds(); }
     void debug(const std::string& s) const { scene_.debug(s); }
+    // A content problem: "FILE:LINE: what" on the debug output (the content check fails on it).
+    void problem(int line, const std::string& what) const;
 
-    // The screen data: the first node of a kind, or an empty node.
+    // The screen data, checked against the kind's schema before the screen starts: the first
+    // node of a kind (or an empty node), or all of them.
     const stage::Node& data(const std::string& kind) const;
     std::vector<const stage::Node*> dataAll(const std::string& kind) const;
     std::string dataText(const stage::Node& n, const std::string& key, const std::string& dflt = {}) const;
     double dataNumber(const stage::Node& n, const std::string& key, double dflt) const;
+    int dataInt(const stage::Node& n, const std::string& key, int dflt) const;
     double dataArg(const stage::Node& n, size_t i, double dflt) const;
+    bool dataSwitch(const stage::Node& n, const std::string& key, bool dflt) const;
+
+    // The `frame` line that every content screen's data takes (the common screen frame).
+    static stage::DataSchema frameSchema();
 
     // The number in an element's name after a prefix of `prefix` characters ("a7" gives 7 with 1).
     static int numberAfter(const std::string& name, size_t prefix);

@@ -4,22 +4,35 @@ namespace courseware {
 
 CommonFrame::CommonFrame(BaseScreen& s) : screen_(s), cfg_(configure(s)) {}
 
+stage::DataSchema CommonFrame::schema() {
+    using V = stage::ValueSpec;
+    stage::DataSchema d;
+    d.line("frame")
+        .prop("slot", V::choice({"mofa", "ketang", "tiandi", "lian1"}), true)
+        .prop("page", V::integer(1, 5))
+        .prop("pages", V::integer(1, 5))
+        .prop("toggle", V::choice({"plain", "traced", "stopfirst", "stopall"}))
+        .prop("buttons", V::text())
+        .prop("entry", V::yesno())
+        .prop("narration", V::word())
+        .prop("wireframe", V::integer(1, 1000));
+    return d;
+}
+
 FrameConfig CommonFrame::configure(const BaseScreen& s) {
     FrameConfig c;
     const stage::Node& n = s.data("frame");
     std::string slot = s.dataText(n, "slot", "tiandi");
-    c.page = static_cast<int>(s.dataNumber(n, "page", 1));
-    c.pages = static_cast<int>(s.dataNumber(n, "pages", c.page));
+    c.page = s.dataInt(n, "page", 1);
+    c.pages = s.dataInt(n, "pages", c.page);
     if (slot == "mofa") {
         c.slot = FrameConfig::Slot::Story;
         c.narration = "s_qj1";
         c.entry = true;
         c.toggle = Toggle::StopFirst;
-        c.entryName = "sd2";
     } else if (slot == "ketang") {
         c.slot = FrameConfig::Slot::Ketang;
         c.narration = "s_r1";
-        c.entryName = "sd2";
         if (c.page == 1) {
             c.entry = true;
             c.toggle = Toggle::StopFirst;
@@ -33,12 +46,10 @@ FrameConfig CommonFrame::configure(const BaseScreen& s) {
         c.narration = "s_g4";
         c.entry = true;
         c.toggle = Toggle::StopFirst;
-        c.entryName = "sdd2";
     } else {
         if (slot != "tiandi") s.debug(s.instance().def().sourceFile + ": unknown frame slot '" + slot + "'");
         c.slot = FrameConfig::Slot::Tiandi;
         c.narration = "sond";
-        c.entryName = "sdd2";
         int k = c.page, p = c.pages;
         if (k == 1) {
             c.entry = true;
@@ -61,13 +72,16 @@ FrameConfig CommonFrame::configure(const BaseScreen& s) {
     }
     if (const stage::Value* v = n.prop("buttons")) {
         c.buttons.clear();
-        for (const auto& w : BaseScreen::words(v->text))
-            if (w != "none") c.buttons.push_back(stage::textToInt(w));
+        for (const auto& w : BaseScreen::words(v->text)) {
+            if (w == "none") continue;
+            int k = stage::textToInt(w);
+            if (k >= 1 && k <= 5) c.buttons.push_back(k);
+            else s.problem(v->line, "a page button is numbered 1 to 5, not '" + w + "'");
+        }
     }
-    if (const stage::Value* v = n.prop("entry")) c.entry = v->text == "yes" || v->text == "true";
-    if (const stage::Value* v = n.prop("entryname")) c.entryName = v->text;
+    c.entry = s.dataSwitch(n, "entry", c.entry);
     if (const stage::Value* v = n.prop("narration")) c.narration = v->text;
-    c.wireFrame = static_cast<int>(s.dataNumber(n, "wireframe", 1));
+    c.wireFrame = s.dataInt(n, "wireframe", 1);
     return c;
 }
 

@@ -6,7 +6,7 @@
 //   frame slot=ketang page=1               classroom page 1 (slot=mofa, slot=lian1 likewise)
 //
 // with optional overrides of the rule by slot: toggle=plain|traced|stopfirst|stopall,
-// buttons="1 2 3", entry=yes|no, entryname=sd2|sdd2, narration=NAME, wireframe=2.
+// buttons="1 2 3" (or "none"), entry=yes|no, narration=NAME, wireframe=2.
 #pragma once
 
 #include <functional>
@@ -25,7 +25,6 @@ struct FrameConfig {
     int page = 1, pages = 1;
     std::string narration;   // the library sound `sd` plays
     bool entry = false;      // the entry narration `title_sond` plays at entry
-    std::string entryName;   // the field that holds it: sd2 or sdd2
     Toggle toggle = Toggle::Plain;
     std::vector<int> buttons;  // the K of the wired g<K>
     int wireFrame = 1;
@@ -36,6 +35,8 @@ public:
     explicit CommonFrame(BaseScreen& s);
     // Reads the configuration from the screen's data (rule by slot, then overrides).
     static FrameConfig configure(const BaseScreen& s);
+    // The data line `frame` that configures it.
+    static stage::DataSchema schema();
     const FrameConfig& config() const { return cfg_; }
 
     // Wires the frame; `restart` and `answer` are the screen kind's handlers (or none).

@@ -1,148 +1,185 @@
 #include "screens/fillin/machinery.h"
 
+#include <algorithm>
+
 namespace courseware {
 
-TileFill::TileFill(BaseScreen& s, TileFillParams p) : s_(s), p_(std::move(p)) {
-    if (!p_.limit) p_.limit = [](int) { return 1; };
-    if (!p_.scale) p_.scale = [](int) { return 1.0; };
-}
-
-TileFill::~TileFill() { endFollow(); }
+TileFill::TileFill(BaseScreen& s, TileFillParams p) : s_(s), p_(std::move(p)), follow_(s) {}
 
 void TileFill::setup() {
     newToyArr_.clear();
-    toyBox_ = std::make_shared<stage::Layer>();
-    toyBox_->setName("toyBox");
-    toyBox_->setScene(&s_.instance());
-    s_.root().addChild(toyBox_);
-    rows_.assign(p_.rows.size(), Row{});
-    for (size_t r = 0; r < p_.rows.size(); ++r) rows_[r].jilu.assign(static_cast<size_t>(p_.sArrNum), {});
-    for (int n = 0; n < p_.sArrNum; ++n)
-        for (size_t r = 0; r < p_.rows.size(); ++r)
-            rows_[r].cells.push_back(&s_.need(std::string("s") + p_.rows[r] + std::to_string(n)));
-    for (int t = 0; t < p_.aNum; ++t) {
-        stage::Element& tile = s_.need("a" + std::to_string(t));
-        tiles_.push_back(&tile);
-        s_.onPress(tile, [this](stage::Element& e) { downF(e); });
-        newToyArr_.emplace_back();
-        if (t < static_cast<int>(p_.labels.size())) tile.setText(p_.labels[static_cast<size_t>(t)]);
+    toyBox_ = s_.addLayer(p_.layer);
+    groups_.clear();
+    for (const CellGroup& g : p_.groups) {
+        Group live;
+        for (const auto& name : g.cells) live.cells.push_back({stage::Handle<>(&s_.need(name)), {}});
+        groups_.push_back(std::move(live));
     }
+    for (size_t t = 0; t < p_.tiles.size(); ++t) {
+        stage::Element& tile = s_.need(p_.tiles[t]);
+        tiles_.emplace_back(&tile);
+        newToyArr_.emplace_back();
+        if (t < p_.labels.size()) tile.setText(p_.labels[t]);
+    }
+    setTilesLive(true);
+}
+
+void TileFill::setTilesLive(bool live) {
+    for (auto& c : tilePresses_) c.disconnect();
+    tilePresses_.clear();
+    if (!live) return;
+    for (auto& t : tiles_)
+        if (stage::Element* e = t.get()) tilePresses_.push_back(s_.onPress(*e, [this](stage::Element& x) { downF(x); }));
 }
 
 void TileFill::downF(stage::Element& tile) {
-    oldToyID_ = BaseScreen::numberAfter(tile.name(), 1);
-    if (oldToyID_ < 0 || oldToyID_ >= static_cast<int>(newToyArr_.size())) return;
+    auto it = std::find_if(tiles_.begin(), tiles_.end(), [&](const stage::Handle<>& h) { return h.get() == &tile; });
+    if (it == tiles_.end()) return;
+    oldToyID_ = static_cast<int>(it - tiles_.begin());
     cloneNewShu();
-    if (!follow_) follow_ = s_.instance().onEnterFrame([this] { ToyMove(); });
 }
 
 void TileFill::cloneNewShu() {
     int t = oldToyID_;
-    stage::Element* tile = tiles_[static_cast<size_t>(t)];
+    stage::Element* tile = tiles_[static_cast<size_t>(t)].get();
+    if (!tile) return;
     std::string symbol;
     if (tile->kind() == stage::Element::Kind::Clip && static_cast<stage::Clip*>(tile)->symbol())
         symbol = static_cast<stage::Clip*>(tile)->symbol()->name;
     auto copy = s_.instance().makeSymbol(symbol);
     if (!copy) return;
-    newToyArr_[static_cast<size_t>(t)].push_back(copy);
-    newToyID_ = static_cast<int>(newToyArr_[static_cast<size_t>(t)].size()) - 1;
+    auto& list = newToyArr_[static_cast<size_t>(t)];
+    list.push_back(copy);
+    newToyID_ = static_cast<int>(list.size()) - 1;
+    const CopyRule& rule = p_.copies.at(t);
     toyBox_->addChild(copy);
-    copy->setText(tile->text());
-    double sc = p_.scale(t);
-    copy->setScale(sc, sc);
-    if (static_cast<int>(newToyArr_[static_cast<size_t>(t)].size()) == p_.limit(t)) tile->setVisible(false);
+    if (rule.label) copy->setText(tile->text());
+    copy->setScale(rule.scale, rule.scale);
+    if (static_cast<int>(list.size()) == rule.limit) tile->setVisible(false);
     s_.onPress(*copy, [this](stage::Element& e) { newDown(e); });
     s_.onRelease(*copy, [this](stage::Element& e) { newUp(e); });
-}
-
-void TileFill::ToyMove() {
-    if (oldToyID_ < 0 || oldToyID_ >= static_cast<int>(newToyArr_.size())) return;
-    auto& list = newToyArr_[static_cast<size_t>(oldToyID_)];
-    // After restart the list is empty: the follow moves nothing.
-    if (newToyID_ < 0 || newToyID_ >= static_cast<int>(list.size())) return;
-    stage::Element& copy = *list[static_cast<size_t>(newToyID_)];
-    copy.setPos(s_.root().mapFromWindow(s_.stage().pointer()));
+    if (p_.made) p_.made(*copy);
+    // The copy follows the pointer from now until a release; one that its own release handler
+    // misses (released over something above it, or off the window) is dropped where it lies.
+    follow_.startUntilRelease(*copy, [this](stage::Element& e) { newUp(e); });
 }
 
 void TileFill::newDown(stage::Element& copy) {
-    toy_mc_ = copy.weak_from_this();
+    toy_mc_ = stage::Handle<>(&copy);
     s_.stage().startDrag(&copy);
     toyBox_->raiseToTop(&copy);
+    if (p_.pressed) p_.pressed(copy);
 }
 
 void TileFill::newUp(stage::Element& copy) {
-    toy_mc_ = copy.weak_from_this();
-    endFollow();
+    toy_mc_ = stage::Handle<>(&copy);
+    follow_.stop();
     s_.stage().stopDrag();
-    hitTest();
+    hitTest(copy);
+    if (p_.released) p_.released(copy);
 }
 
-void TileFill::endFollow() {
-    if (follow_) {
-        s_.instance().offEnterFrame(follow_);
-        follow_ = 0;
+stage::Element* TileFill::newest() const {
+    if (oldToyID_ < 0 || oldToyID_ >= static_cast<int>(newToyArr_.size())) return nullptr;
+    const auto& list = newToyArr_[static_cast<size_t>(oldToyID_)];
+    if (newToyID_ < 0 || newToyID_ >= static_cast<int>(list.size())) return nullptr;
+    return list[static_cast<size_t>(newToyID_)]->onStage() ? list[static_cast<size_t>(newToyID_)].get() : nullptr;
+}
+
+void TileFill::showTop(Cell& c) {
+    stage::Element* cell = c.el.get();
+    if (!cell) return;
+    std::erase_if(c.copies, [](const std::weak_ptr<stage::Element>& w) {
+        auto e = w.lock();
+        return !e || !e->onStage();
+    });
+    cell->setText(c.copies.empty() ? "99" : c.copies.back().lock()->text());
+}
+
+void TileFill::checkFun(stage::Element& copy, int pass) {
+    // The copy leaves every cell of the pass it lay on; each such cell reads the copy now on top.
+    for (size_t g = 0; g < groups_.size(); ++g) {
+        if (p_.groups[g].pass != pass) continue;
+        for (Cell& c : groups_[g].cells) {
+            auto it = std::find_if(c.copies.begin(), c.copies.end(),
+                                   [&](const std::weak_ptr<stage::Element>& w) { return w.lock().get() == &copy; });
+            if (it == c.copies.end()) continue;
+            c.copies.erase(it);
+            showTop(c);
+        }
     }
 }
 
-void TileFill::checkFun() {
-    auto mc = toy_mc_.lock();
-    for (int n = 0; n < p_.sArrNum; ++n)
-        for (auto& row : rows_) {
-            auto rec = row.jilu[static_cast<size_t>(n)].lock();
-            if (rec && rec == mc) {
-                row.cells[static_cast<size_t>(n)]->setText("99");
-                row.jilu[static_cast<size_t>(n)].reset();
-                return;
+void TileFill::hitTest(stage::Element& copy) {
+    if (p_.mode == DropMode::Chain) {
+        for (const Group& g : groups_)
+            for (const Cell& c : g.cells)
+                if (stage::Element* cell = c.el.get(); cell && cell->parent() && hits(p_.rule, copy, *cell))
+                    snapTo(copy, *cell);
+        return;
+    }
+    for (int pass = 1; pass <= 2; ++pass) {
+        checkFun(copy, pass);
+        bool done = false;
+        for (size_t g = 0; g < groups_.size() && !done; ++g) {
+            if (p_.groups[g].pass != pass) continue;
+            for (Cell& c : groups_[g].cells) {
+                stage::Element* cell = c.el.get();
+                if (!cell || !cell->parent() || !hits(p_.rule, copy, *cell)) continue;
+                if (p_.groups[g].trace) s_.debug("aa");
+                snapTo(copy, *cell);
+                c.copies.push_back(copy.weak_from_this());
+                cell->setText(copy.text());
+                done = true;
+                break;
             }
-        }
-}
-
-void TileFill::hitTest() {
-    auto mc = toy_mc_.lock();
-    if (!mc) return;
-    checkFun();
-    QPointF origin = mc->mapToWindow(QPointF(0, 0));
-    QRectF copyBox = p_.itemBox ? mc->bounds(nullptr) : QRectF();
-    for (size_t r = 0; r < rows_.size(); ++r) {
-        for (int n = 0; n < p_.sArrNum; ++n) {
-            stage::Element* c = rows_[r].cells[static_cast<size_t>(n)];
-            if (!c->parent()) continue;  // a stand-in for a missing cell
-            bool hit = p_.itemBox ? copyBox.contains(c->mapToWindow(QPointF(0, 0)))
-                                  : c->bounds(nullptr).contains(origin);
-            if (!hit) continue;
-            if (p_.traceRows.find(p_.rows[r]) != std::string::npos) s_.debug("aa");
-            c->setText(mc->text());
-            mc->setPos(c->mapTo(mc->parent(), QPointF(0, 0)));
-            rows_[r].jilu[static_cast<size_t>(n)] = mc;
-            return;
         }
     }
 }
 
 void TileFill::restartF() {
-    for (auto* t : tiles_) t->setVisible(true);
-    for (int n = 0; n < p_.sArrNum; ++n)
-        for (auto& row : rows_) row.cells[static_cast<size_t>(n)]->setText("99");
+    for (auto& t : tiles_)
+        if (stage::Element* e = t.get()) e->setVisible(true);
+    for (Group& g : groups_)
+        for (Cell& c : g.cells) {
+            c.copies.clear();
+            if (stage::Element* e = c.el.get()) e->setText("99");
+        }
     toyBox_->removeAllChildren();
     for (auto& list : newToyArr_) list.clear();
-    endFollow();
+    follow_.stop();
     if (auto d = s_.stage().dragged())
-        if (!d->parent()) s_.stage().stopDrag();
+        if (!d->onStage()) s_.stage().stopDrag();
 }
 
-std::string TileFill::cellText(int row, int n) const {
-    if (row < 0 || row >= static_cast<int>(rows_.size()) || n < 0 || n >= p_.sArrNum) return "99";
-    return rows_[static_cast<size_t>(row)].cells[static_cast<size_t>(n)]->text();
+int TileFill::cellsIn(int group) const {
+    if (group < 0 || group >= groups()) return 0;
+    return static_cast<int>(p_.groups[static_cast<size_t>(group)].cells.size());
 }
 
-stage::Element* TileFill::cell(int row, int n) const {
-    if (row < 0 || row >= static_cast<int>(rows_.size()) || n < 0 || n >= p_.sArrNum) return nullptr;
-    return rows_[static_cast<size_t>(row)].cells[static_cast<size_t>(n)];
+int TileFill::groupIndex(const std::string& name) const {
+    for (size_t g = 0; g < p_.groups.size(); ++g)
+        if (p_.groups[g].name == name) return static_cast<int>(g);
+    return -1;
 }
 
-stage::Element* TileFill::recordOf(int row, int n) const {
-    if (!cell(row, n)) return nullptr;
-    return rows_[static_cast<size_t>(row)].jilu[static_cast<size_t>(n)].lock().get();
+std::string TileFill::cellText(int group, int n) const {
+    if (groups_.empty()) return "99";
+    stage::Element* c = cell(group, n);
+    return c ? c->text() : "99";
+}
+
+stage::Element* TileFill::cell(int group, int n) const {
+    if (n < 0 || n >= cellsIn(group) || groups_.empty()) return nullptr;
+    return groups_[static_cast<size_t>(group)].cells[static_cast<size_t>(n)].el.get();
+}
+
+stage::Element* TileFill::recordOf(int group, int n) const {
+    if (n < 0 || n >= cellsIn(group) || groups_.empty()) return nullptr;
+    const Cell& c = groups_[static_cast<size_t>(group)].cells[static_cast<size_t>(n)];
+    for (auto it = c.copies.rbegin(); it != c.copies.rend(); ++it)
+        if (auto e = it->lock(); e && e->onStage()) return e.get();
+    return nullptr;
 }
 
 }  // namespace courseware

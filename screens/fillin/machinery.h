@@ -1,6 +1,9 @@
-// The tile fill-in machinery: source tiles yield tile copies that follow the pointer; a copy
-// released over an answer cell puts its label into the cell and snaps onto it; restart takes
-// every copy away. Cell rows, the hit rule, copy limits and copy scales are parameters.
+// The copy machinery of tiles and toys: sources (number tiles, toy items) yield copies that follow
+// the pointer until the release and can then be dragged again; a source hides when its copies
+// reach its copy limit. With answer cells it is the tile fill-in: a copy released over a cell puts
+// its label into the cell and snaps onto it. Restart takes every copy away. What differs between
+// screens is data: the sources and their labels, the groups of answer cells and the order they are
+// tried in, the drop test, and the copy rules by source index.
 #pragma once
 
 #include <functional>
@@ -8,63 +11,95 @@
 #include <string>
 #include <vector>
 
-#include "screens/common/base.h"
+#include "screens/common/copies.h"
+#include "screens/common/droptest.h"
+#include "screens/common/follow.h"
 
 namespace courseware {
 
+// A group of answer cells: a cell row (`sa0`, `sa1`, ...), a list (`b0`, `b1`, ...) or extra cells.
+struct CellGroup {
+    std::string name;                // the row letter or the list's prefix: keys and traces name it
+    std::vector<std::string> cells;  // element paths in cell order
+    // Groups of pass 1 are tried in order, each cell in order, and the first hit takes the copy;
+    // a pass 2 then runs from where the copy lies, with records of its own; pass 0 groups take no
+    // drops (restart only empties them).
+    int pass = 1;
+    bool trace = false;  // a drop into the group writes "aa" to the debug output
+};
+
+enum class DropMode {
+    First,  // the first cell hit takes the copy, its label and its record
+    Chain,  // every cell is tried in turn and the copy snaps onto each hit; no label, no record
+};
+
 struct TileFillParams {
-    int aNum = 0;                       // source tiles a0..a<aNum-1>
-    std::string rows = "a";             // cell rows by letter: cells s<r><n>
-    int sArrNum = 0;                    // cells per row
-    std::vector<std::string> labels;    // tile labels in tile order; empty: the scene's own
-    std::function<int(int)> limit;      // copy limit of tile t
-    std::function<double(int)> scale;   // copy scale of tile t
-    bool itemBox = false;               // hit rule: the copy's box holds the cell's origin
-    std::string traceRows;              // rows whose drops write the debug line "aa"
+    std::vector<std::string> tiles;   // the source tiles in index order
+    std::vector<std::string> labels;  // written into the tiles at set-up; empty: the scene's own
+    std::vector<CellGroup> groups;
+    DropRule rule = DropRule::CellBox;
+    DropMode mode = DropMode::First;
+    CopyTable copies;  // copy limit, copy scale and label by tile index
+    std::string layer = "toyBox";  // the name of the copy layer
+    // Called with each new copy after it is made (before it follows), and with a copy when it is
+    // pressed (after the drag has started) and released (after the drop test).
+    std::function<void(stage::Element&)> made, pressed, released;
 };
 
 class TileFill {
 public:
     TileFill(BaseScreen& s, TileFillParams p);
-    ~TileFill();
     void setup();
     void restartF();
 
-    // The label an answer cell shows, by row index and cell index.
-    std::string cellText(int row, int n) const;
-    stage::Element* cell(int row, int n) const;
-    int bNum() const { return static_cast<int>(rows_.size()); }
-    int sArrNum() const { return p_.sArrNum; }
+    // Whether presses on the source tiles make copies (a screen may switch them off and on).
+    void setTilesLive(bool live);
+    // The label an answer cell shows, by group index and cell index ("99" when out of range).
+    std::string cellText(int group, int n) const;
+    stage::Element* cell(int group, int n) const;
+    int groups() const { return static_cast<int>(p_.groups.size()); }
+    int cellsIn(int group) const;
+    int groupIndex(const std::string& name) const;
     const TileFillParams& params() const { return p_; }
-    bool following() const { return follow_ != 0; }
-    // The copy lists and records, for tests.
+    bool following() const { return follow_.running(); }
+    // The copy lists (one per tile, oldest first), the copy recorded on a cell, the copy layer.
     const std::vector<std::vector<stage::ElementPtr>>& newToyArr() const { return newToyArr_; }
-    stage::Element* recordOf(int row, int n) const;
+    stage::Element* recordOf(int group, int n) const;
     stage::Element* toyBox() const { return toyBox_.get(); }
+    // The newest copy (null after restart), and the copy pressed or released last.
+    stage::Element* newest() const;
+    stage::Element* toyMc() const { return toy_mc_.get(); }
+    int oldToyID() const { return oldToyID_; }
+    stage::Element* tile(int t) const { return t >= 0 && t < static_cast<int>(tiles_.size()) ? tiles_[t].get() : nullptr; }
 
 private:
     void downF(stage::Element& tile);
     void cloneNewShu();
-    void ToyMove();
     void newDown(stage::Element& copy);
     void newUp(stage::Element& copy);
-    void hitTest();
-    void checkFun();
-    void endFollow();
+    void hitTest(stage::Element& copy);
+    void checkFun(stage::Element& copy, int pass);
 
     BaseScreen& s_;
     TileFillParams p_;
-    struct Row {
-        std::vector<stage::Element*> cells;  // s<r>Arr
-        std::vector<std::weak_ptr<stage::Element>> jilu;  // the copy in each cell, or none
+    struct Cell {
+        stage::Handle<> el;
+        // The copies lying on the cell, in the order they were dropped: the cell reads the one on
+        // top, the copy the child sees; the record is that copy.
+        std::vector<std::weak_ptr<stage::Element>> copies;
     };
-    std::vector<Row> rows_;
-    std::vector<stage::Element*> tiles_;
+    struct Group {
+        std::vector<Cell> cells;
+    };
+    std::vector<Group> groups_;
+    void showTop(Cell& c);
+    std::vector<stage::Handle<>> tiles_;
+    std::vector<stage::Connection> tilePresses_;
     std::vector<std::vector<stage::ElementPtr>> newToyArr_;
     std::shared_ptr<stage::Layer> toyBox_;
-    std::weak_ptr<stage::Element> toy_mc_;
+    stage::Handle<> toy_mc_;
     int oldToyID_ = 0, newToyID_ = 0;
-    int follow_ = 0;  // the per-frame handler of the pointer follow, while it runs
+    Follow follow_;
 };
 
 }  // namespace courseware

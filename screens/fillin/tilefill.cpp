@@ -2,41 +2,76 @@
 
 namespace courseware {
 
-namespace {
-
-// "4" or "4 below=9 then=8": one value for every tile, or one below an index and another from it.
-template <class T>
-std::function<T(int)> byRange(const BaseScreen& s, const stage::Node& n, T dflt) {
-    T first = static_cast<T>(s.dataArg(n, 0, static_cast<double>(dflt)));
-    if (!n.has("below")) return [first](int) { return first; };
-    int below = static_cast<int>(s.dataNumber(n, "below", 0));
-    T then = static_cast<T>(s.dataNumber(n, "then", static_cast<double>(first)));
-    return [first, below, then](int t) { return t < below ? first : then; };
+void TileFillScreen::declare(stage::DataSchema& d) {
+    using V = stage::ValueSpec;
+    d.line("tiles").arg(V::integer(0, 200)).requireArgs(1).prop("labels", V::text()).prop("prefix", V::word());
+    d.line("cells")
+        .many()
+        .prop("rows", V::word())
+        .prop("prefix", V::word())
+        .prop("from", V::integer(0, 999))
+        .prop("count", V::integer(0, 200), true)
+        .prop("pass", V::integer(0, 2));
+    d.line("drop").prop("rule", V::choice({"cellbox", "itembox"})).prop("mode", V::choice({"first", "chain"}));
+    d.line("trace").prop("rows", V::word(), true);
+    CopyTable::declare(d);
 }
 
-}  // namespace
+stage::DataSchema TileFillScreen::schema() {
+    using V = stage::ValueSpec;
+    stage::DataSchema d = frameSchema();
+    declare(d);
+    d.line("key").many().arg(V::word()).arg(V::text()).requireArgs(2);
+    d.line("sum").many().arg(V::word()).arg(V::integer(-99999, 99999)).requireArgs(2);
+    return d;
+}
 
 TileFillParams TileFillScreen::params(const BaseScreen& s) {
     TileFillParams p;
     const stage::Node& tiles = s.data("tiles");
-    p.aNum = static_cast<int>(s.dataArg(tiles, 0, 0));
+    int aNum = static_cast<int>(s.dataArg(tiles, 0, 0));
+    std::string prefix = s.dataText(tiles, "prefix", "a");
+    for (int i = 0; i < aNum; ++i) p.tiles.push_back(prefix + std::to_string(i));
     std::string labels = s.dataText(tiles, "labels", "scene");
     if (labels.rfind("index+", 0) == 0) {
         int k = stage::textToInt(labels.substr(6));
-        for (int i = 0; i < p.aNum; ++i) p.labels.push_back(std::to_string(i + k));
+        for (int i = 0; i < aNum; ++i) p.labels.push_back(std::to_string(i + k));
     } else if (labels != "scene") {
         p.labels = BaseScreen::words(labels);
-        if (static_cast<int>(p.labels.size()) != p.aNum)
-            s.debug(s.instance().def().sourceFile + ": 'tiles' gives " + std::to_string(p.labels.size()) +
-                    " labels for " + std::to_string(p.aNum) + " tiles");
+        if (static_cast<int>(p.labels.size()) != aNum)
+            s.problem(tiles.line, "'tiles' gives " + std::to_string(p.labels.size()) + " labels for " +
+                                      std::to_string(aNum) + " tiles");
     }
-    const stage::Node& cells = s.data("cells");
-    p.rows = s.dataText(cells, "rows", "a");
-    p.sArrNum = static_cast<int>(s.dataNumber(cells, "count", 0));
-    p.limit = byRange<int>(s, s.data("limit"), 1);
-    p.scale = byRange<double>(s, s.data("copyscale"), 1.0);
-    p.itemBox = s.dataText(s.data("hit"), "rule", "cellbox") == "itembox";
-    p.traceRows = s.dataText(s.data("trace"), "rows", "");
+    std::string traced = s.dataText(s.data("trace"), "rows", "");
+    for (const stage::Node* n : s.dataAll("cells")) {
+        int count = s.dataInt(*n, "count", 0);
+        int from = s.dataInt(*n, "from", 0);
+        int pass = s.dataInt(*n, "pass", 1);
+        if (n->has("rows") == n->has("prefix")) {
+            s.problem(n->line, "'cells' takes rows=LETTERS or prefix=NAME");
+            continue;
+        }
+        if (n->has("rows")) {
+            for (char r : s.dataText(*n, "rows")) {
+                if (r < 'a' || r > 'h') {
+                    s.problem(n->line, std::string("cell rows are lettered a to h, not '") + r + "'");
+                    continue;
+                }
+                CellGroup g{std::string(1, r), {}, pass, traced.find(r) != std::string::npos};
+                for (int i = 0; i < count; ++i) g.cells.push_back(std::string("s") + r + std::to_string(from + i));
+                p.groups.push_back(std::move(g));
+            }
+        } else {
+            std::string pre = s.dataText(*n, "prefix");
+            CellGroup g{pre, {}, pass, traced == pre};
+            for (int i = 0; i < count; ++i) g.cells.push_back(pre + std::to_string(from + i));
+            p.groups.push_back(std::move(g));
+        }
+    }
+    p.copies = CopyTable::read(s, CopyRule{});
+    const stage::Node& drop = s.data("drop");
+    p.rule = s.dataText(drop, "rule", "cellbox") == "itembox" ? DropRule::ItemBox : DropRule::CellBox;
+    p.mode = s.dataText(drop, "mode", "first") == "chain" ? DropMode::Chain : DropMode::First;
     return p;
 }
 
@@ -44,25 +79,24 @@ TileFillScreen::TileFillScreen(stage::SceneInstance& s) : BaseScreen(s), frame(*
 
 void TileFillScreen::setup() {
     fill = std::make_unique<TileFill>(*this, params(*this));
-    const std::string& rows = fill->params().rows;
-    rules.assign(rows.size(), RowRule{});
+    rules.assign(fill->params().groups.size(), Rule{});
+    auto group = [this](const stage::Node& n) {
+        int g = fill->groupIndex(n.args[0].text);
+        if (g < 0) problem(n.line, "'" + n.kind + "' names no cell group '" + n.args[0].text + "'");
+        return g;
+    };
     for (const stage::Node* n : dataAll("key")) {
-        if (n->args.size() < 2) continue;
-        size_t r = rows.find(n->args[0].text);
-        if (r == std::string::npos) {
-            debug(instance().def().sourceFile + ": a key for the unknown row '" + n->args[0].text + "'");
-            continue;
-        }
-        rules[r].key = words(n->args[1].text);
-        if (static_cast<int>(rules[r].key.size()) != fill->params().sArrNum)
-            debug(instance().def().sourceFile + ": row " + n->args[0].text + " has " +
-                  std::to_string(fill->params().sArrNum) + " cells but its key " + std::to_string(rules[r].key.size()) +
-                  " entries");
+        int g = group(*n);
+        if (g < 0) continue;
+        rules[static_cast<size_t>(g)].key = words(n->args[1].text);
+        if (static_cast<int>(rules[static_cast<size_t>(g)].key.size()) != fill->cellsIn(g))
+            problem(n->line, "the cells " + n->args[0].text + " are " + std::to_string(fill->cellsIn(g)) +
+                                 " but the key has " + std::to_string(rules[static_cast<size_t>(g)].key.size()) +
+                                 " entries");
     }
     for (const stage::Node* n : dataAll("sum")) {
-        if (n->args.size() < 2) continue;
-        size_t r = rows.find(n->args[0].text);
-        if (r != std::string::npos) rules[r].total = n->args[1].text;
+        int g = group(*n);
+        if (g >= 0) rules[static_cast<size_t>(g)].total = n->args[1].text;
     }
     bool open = false;
     for (const auto& r : rules)
@@ -77,15 +111,16 @@ void TileFillScreen::setup() {
 
 bool TileFillScreen::jisuan() {
     flag = false;
-    int cells = fill->sArrNum();
-    for (int r = 0; r < fill->bNum(); ++r) {
-        const RowRule& rule = rules[static_cast<size_t>(r)];
+    for (int g = 0; g < fill->groups(); ++g) {
+        const Rule& rule = rules[static_cast<size_t>(g)];
+        int cells = fill->cellsIn(g);
+        if (fill->params().groups[static_cast<size_t>(g)].pass != 1) continue;  // extra cells are never judged
         if (!rule.total.empty()) {
             // The last cell shows the total; the values before it add up to the last one's.
-            if (fill->cellText(r, cells - 1) != rule.total) return flag = false;
+            if (fill->cellText(g, cells - 1) != rule.total) return flag = false;
             long sum = 0;
-            for (int n = 0; n + 1 < cells; ++n) sum += stage::textToInt(fill->cellText(r, n));
-            if (sum != stage::textToInt(fill->cellText(r, cells - 1))) return flag = false;
+            for (int n = 0; n + 1 < cells; ++n) sum += stage::textToInt(fill->cellText(g, n));
+            if (sum != stage::textToInt(fill->cellText(g, cells - 1))) return flag = false;
             flag = true;
             continue;
         }
@@ -93,7 +128,7 @@ bool TileFillScreen::jisuan() {
             if (n >= static_cast<int>(rule.key.size())) return flag = false;
             const std::string& k = rule.key[static_cast<size_t>(n)];
             if (k == "*") continue;
-            if (fill->cellText(r, n) != k) return flag = false;
+            if (fill->cellText(g, n) != k) return flag = false;
             flag = true;
         }
     }
@@ -101,10 +136,10 @@ bool TileFillScreen::jisuan() {
 }
 
 bool TileFillScreen::openCellsFilled() const {
-    for (int r = 0; r < fill->bNum(); ++r) {
-        const RowRule& rule = rules[static_cast<size_t>(r)];
+    for (int g = 0; g < fill->groups(); ++g) {
+        const Rule& rule = rules[static_cast<size_t>(g)];
         for (size_t n = 0; n < rule.key.size(); ++n)
-            if (rule.key[n] == "*" && fill->cellText(r, static_cast<int>(n)) == "99") return false;
+            if (rule.key[n] == "*" && fill->cellText(g, static_cast<int>(n)) == "99") return false;
     }
     return true;
 }

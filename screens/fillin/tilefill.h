@@ -1,12 +1,13 @@
-// The tile fill-in screens: one row of answer cells (single-row screens) or several rows (grid
-// screens), judged row by row by a key check, a sum check or with open cells. Everything that
-// differs between screens is in the scene's data:
+// The tile fill-in screens: cell rows (single-row and grid screens) or lists of answer cells,
+// judged group by group by a key check, a sum check or with open cells. Everything that differs
+// between screens is in the scene's data:
 //
 //   frame slot=tiandi page=2 pages=2
-//   tiles 10 labels=index+1          (or labels="28 29 30 31", or labels=scene)
-//   cells rows=abcde count=4
-//   limit 5                          (split: limit 4 below=9 then=8)
-//   copyscale 0.7                    (split as limit)
+//   tiles 10 labels=index+1          (or labels="28 29 30 31", or labels=scene; prefix=a)
+//   cells rows=abcde count=4         (rows of cells s<r>0..: sa0.., sb0.., ...)
+//   cells prefix=b count=9           (a list of cells b0..b8; from=N, pass=1|2|0)
+//   copies limit=5 scale=0.7         (by tile index: copies 0-8 limit=2)
+//   drop rule=itembox                (the copy's box holds the cell's origin; default cellbox)
 //   trace rows=f                     (a drop into row f writes "aa")
 //   key a "3 2 3 8"                  (one entry per cell; "*" marks an open cell)
 //   sum b 13                         (row b: the last cell shows 13, the others add up to it)
@@ -24,6 +25,7 @@ class TileFillScreen : public BaseScreen {
 public:
     explicit TileFillScreen(stage::SceneInstance& s);
     void setup() override;
+    static stage::DataSchema schema();
 
     bool jisuan();  // the check routine: sets and returns flag
     bool openCellsFilled() const;
@@ -32,15 +34,18 @@ public:
     AnswerCheck check;
     std::unique_ptr<TileFill> fill;
 
-    struct RowRule {
+    struct Rule {
         std::vector<std::string> key;  // key check ("*" open)
         std::string total;             // sum check when not empty
     };
-    std::vector<RowRule> rules;
+    std::vector<Rule> rules;  // by cell group
     bool flag = false;
 
-    // Reads the machinery's parameters from a screen's data (shared with the data tests).
+    // Reads the machinery's parameters from a screen's data (shared by every kind that fills
+    // cells with tile copies, and by the data tests).
     static TileFillParams params(const BaseScreen& s);
+    // Declares the data lines params() reads.
+    static void declare(stage::DataSchema& d);
 };
 
 }  // namespace courseware

@@ -4,7 +4,7 @@
 
 namespace courseware {
 
-using presentation::dataSwitch;
+
 
 void FrameSelectScreen::setup() {
     const stage::Node& c = data("choices");
@@ -16,15 +16,15 @@ void FrameSelectScreen::setup() {
     const stage::Node& show = data("show");
     offset = static_cast<int>(dataNumber(show, "offset", 0));
     fixedFrame = static_cast<int>(dataNumber(show, "frame", 0));
-    startsHidden = dataSwitch(*this, show, "hidden", false);
+    startsHidden = dataSwitch(show, "hidden", false);
 
     const stage::Node& click = data("click");
     yinxiao = dataText(click, "sound");
-    clickStopsFirst = dataSwitch(*this, click, "stopfirst", false);
+    clickStopsFirst = dataSwitch(click, "stopfirst", false);
 
     const stage::Node& re = data("restart");
-    restartButton = dataSwitch(*this, re, "button", true);
-    restartStopsFirst = dataSwitch(*this, re, "stopfirst", false);
+    restartButton = dataSwitch(re, "button", true);
+    restartStopsFirst = dataSwitch(re, "stopfirst", false);
 
     const stage::Node& sp = data("speakers");
     speeches = words(dataText(sp, "sounds"));

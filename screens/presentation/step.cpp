@@ -63,13 +63,13 @@ void StepScreen::setup() {
 void StepScreen::wire(int step) {
     if (step < 0 || step >= count || wired(step)) return;
     stage::Element& b = need(prefix + std::to_string(step));
-    handlers_[step] = b.on(stage::PointerType::Click, [this](stage::PointerEvent& e) { btnF(*e.current); });
+    handlers_[step] = onClick(b, [this](stage::Element& e) { btnF(e); });
 }
 
 void StepScreen::unwire(int step) {
     auto it = handlers_.find(step);
     if (it == handlers_.end()) return;
-    need(prefix + std::to_string(step)).off(it->second);
+    it->second.disconnect();
     handlers_.erase(it);
 }
 

@@ -49,7 +49,7 @@ public:
 private:
     void wire(int step);
     void unwire(int step);
-    std::map<int, int> handlers_;  // step -> its button's click handler
+    std::map<int, stage::Connection> handlers_;  // step -> its button's click handler
 };
 
 }  // namespace courseware

@@ -1,0 +1,53 @@
+// Pens picked up with a click (freehand pens, colour pens, circling pens): each has a number and
+// a home position saved when it is added. The pen pick-up sends every pen home, takes the pen's
+// number, raises it to the top of the screen and makes its origin follow the pointer; a put-down
+// ends the follow. A pen's art leaves its origin free, so that presses at the pointer reach what
+// lies beneath the pen in hand.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "screens/common/follow.h"
+
+namespace courseware {
+
+class PenSet {
+public:
+    explicit PenSet(BaseScreen& s) : s_(s), follow_(s) {}
+    // Adds a pen with its number (`mcPen3` is 3) and saves its position as its home.
+    void add(stage::Element& pen, int number);
+    // Wires a click on every pen to `clicked` with the pen's number.
+    void wire(std::function<void(int)> clicked);
+
+    enum class Raise { Top, Keep };
+    // The pen pick-up: every pen home, `penID` the pen's number, the pen raised to the top of the
+    // screen (or left in its place), `isPen`, and the pointer follow of that pen.
+    void pick(int number, Raise raise = Raise::Top);
+    // Only the follow of a pen, without sending the others home (the short pick-up of a single pen).
+    void follow(int number);
+    void sendHome();
+    void sendHome(int number);
+    void stopFollow() { follow_.stop(); }
+    // A put-down: the follow ends, `isPen` clears, every pen goes home.
+    void putDown();
+
+    bool following() const { return follow_.running(); }
+    stage::Element* pen(int number) const;
+    std::vector<int> numbers() const;
+
+    int penID = 0;
+    bool isPen = false;
+
+private:
+    struct Pen {
+        int number;
+        stage::Handle<> el;
+        QPointF home;
+    };
+    BaseScreen& s_;
+    Follow follow_;
+    std::vector<Pen> pens_;
+};
+
+}  // namespace courseware

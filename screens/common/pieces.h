@@ -1,0 +1,51 @@
+// Elements that the child drags themselves (number cards, pieces): each has a home position,
+// saved when it is added, to which restart sends it. A press starts the drag (the element keeps
+// its offset to the pointer), a release ends it. A hold always ends at the next release: when the
+// held element does not get the release itself (released over another element, off the window),
+// it is dropped where it lies all the same, so nothing stays stuck to the pointer.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "screens/common/base.h"
+
+namespace courseware {
+
+class Pieces {
+public:
+    using Fn = std::function<void(stage::Element&)>;
+    explicit Pieces(BaseScreen& s) : s_(s) {}
+    // Adds an element and saves its position as its home.
+    void add(stage::Element& e);
+    // Wires every piece: `pressed` after the drag has started, `dropped` after it has ended.
+    void wire(Fn pressed, Fn dropped);
+    // Takes the pointer handlers off every piece (and ends a hold without a drop).
+    void unwire();
+    bool wired() const { return !conns_.empty(); }
+    // Every piece back at its home position.
+    void home();
+    void home(size_t i);
+
+    size_t size() const { return items_.size(); }
+    stage::Element* at(size_t i) const { return items_[i].element.get(); }
+    int indexOf(const stage::Element* e) const;
+    QPointF homeOf(size_t i) const { return items_[i].home; }
+    stage::Element* held() const { return held_.get(); }
+
+private:
+    void press(stage::Element& e);
+    void drop(stage::Element& e);
+    struct Item {
+        stage::Handle<> element;
+        QPointF home;
+    };
+    BaseScreen& s_;
+    std::vector<Item> items_;
+    std::vector<stage::Connection> conns_;
+    stage::ScopedConnection release_;
+    stage::Handle<> held_;
+    Fn pressed_, dropped_;
+};
+
+}  // namespace courseware
