@@ -243,7 +243,7 @@ TEST(Ink, ASegmentRepaintsOnlyItsOwnBoxAndControlsStayReachable) {
     auto ink = b.add(std::make_shared<Ink>());
     ink->lineStyle(4, Qt::black);
     ink->moveTo({100, 100});
-    for (int k = 0; k < 300; ++k) ink->lineTo({100 + (k * 37) % 1000, 100 + (k * 23) % 500});
+    for (int k = 0; k < 300; ++k) ink->lineTo(QPointF(100 + (k * 37) % 1000, 100 + (k * 23) % 500));
     b.render();
     b.stage->takeDirtyRect();
     ink->moveTo({600, 300});
