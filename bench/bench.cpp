@@ -309,12 +309,12 @@ void BM_NavigationToCompletion(benchmark::State& st) {
 }
 BENCHMARK(BM_NavigationToCompletion)->Unit(benchmark::kMillisecond);
 
-void BM_DragTileCopy(benchmark::State& st) {
-    // A copy follows the pointer: one move event, one tick, one painted frame at 1920 x 1080.
-    Screen s("menu/lession10/tiandi2");
-    QPointF tile = s.root->find("a0")->bounds(nullptr).center();
-    s.h.move(tile);
-    s.h.press(tile);
+// The pointer drags what it holds: one move event, one tick, one painted frame at 1920 x 1080.
+void dragFrames(benchmark::State& st, const char* scene, const char* held) {
+    Screen s(scene);
+    QPointF at = s.h.centre(held);
+    s.h.move(at);
+    s.h.press(at);
     paintFrame(*s.h.stage, s.img, true);
     int i = 0;
     for (auto _ : st) {
@@ -323,7 +323,89 @@ void BM_DragTileCopy(benchmark::State& st) {
         s.frame();
     }
 }
+
+// A tile copy follows the pointer.
+void BM_DragTileCopy(benchmark::State& st) { dragFrames(st, "menu/lession10/tiandi2", "a0"); }
 BENCHMARK(BM_DragTileCopy)->Unit(benchmark::kMillisecond);
+
+void BM_ToyBoardStroke(benchmark::State& st) {
+    // Drawing on a toy board with toys on it and the pen in hand: one move over the board (one
+    // segment), one tick of the pen's follow, one painted frame at 1920 x 1080.
+    Screen s("menu/lession2/ketang2");
+    stage::Headless& h = s.h;
+    h.clickOn("btnMenu");
+    for (int k = 0; k < 25; ++k) {
+        QPointF item = h.centre("btn" + std::to_string(k));
+        QPointF to(190 + (k % 5) * 110, 160 + (k / 5) * 85);
+        h.move(item);
+        h.press(item);
+        h.advance(1000.0 / 24);
+        h.move(to);
+        h.release(to);
+    }
+    h.clickOn("btnMenu");
+    h.clickOn("penArea");
+    h.move(QPointF(160, 560));
+    h.press(QPointF(160, 560));
+    paintFrame(*h.stage, s.img, true);
+    int i = 0;
+    for (auto _ : st) {
+        ++i;
+        h.move(QPointF(160 + (i * 37) % 580, 130 + (i * 23) % 440));
+        s.frame();
+    }
+}
+BENCHMARK(BM_ToyBoardStroke)->Unit(benchmark::kMillisecond);
+
+void BM_ToyPanelScroll(benchmark::State& st) {
+    // Scrolling the open toy panel of lesson 11 by its drag surface: one move, one tick, one
+    // painted frame at 1920 x 1080.
+    Screen s("menu/lession11/ketang2");
+    s.h.clickOn("btnMenu");
+    QPointF surface(1049, 400);
+    s.h.move(surface);
+    s.h.press(surface);
+    paintFrame(*s.h.stage, s.img, true);
+    int i = 0;
+    for (auto _ : st) {
+        ++i;
+        s.h.move(QPointF(surface.x(), surface.y() + ((i / 20) % 2 ? 1 : -1) * (i % 20) * 12));
+        s.frame();
+    }
+}
+BENCHMARK(BM_ToyPanelScroll)->Unit(benchmark::kMillisecond);
+
+// A big number card, raised above the screen, is dragged over the others.
+void BM_DragCard(benchmark::State& st) { dragFrames(st, "menu/lession6/lian1", "a5"); }
+BENCHMARK(BM_DragCard)->Unit(benchmark::kMillisecond);
+
+void BM_MatchLineWithGlow(benchmark::State& st) {
+    // A child joins a pair on the eight-pair screen: a click puts the glow on the item (one painted
+    // frame at 1920 x 1080), the partner's click draws the line and takes the glow off (another).
+    Screen s("menu/lession6/tiandi2");
+    int i = 0;
+    for (auto _ : st) {
+        int k = 1 + i++ % 8;
+        s.h.click(s.h.centre("mc" + std::to_string(k)));
+        s.frame();
+        s.h.click(s.h.centre("nc" + std::to_string(k)));
+        s.frame();
+    }
+}
+BENCHMARK(BM_MatchLineWithGlow)->Unit(benchmark::kMillisecond);
+
+void BM_DieRollFrame(benchmark::State& st) {
+    // The die tumbles: one tick and one painted frame at 1920 x 1080 per frame of the roll.
+    Screen s("menu/lession11/tiandi3");
+    for (auto _ : st) {
+        st.PauseTiming();
+        s.h.advance(1600);  // the last roll has ended
+        s.h.click(s.h.centre("touzi"));
+        st.ResumeTiming();
+        for (int f = 0; f < 10; ++f) s.frame();
+    }
+}
+BENCHMARK(BM_DieRollFrame)->Unit(benchmark::kMillisecond);
 
 // ---- In a process of its own -------------------------------------------------------------------
 

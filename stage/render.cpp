@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "stage/number.h"
 #include "stage/stage.h"
 
 namespace stage {
 
 namespace {
+
+// A glow spreads at most this many device pixels.
+constexpr int kMaxBlurRadius = 256;
 
 // Three passes of a box blur on the alpha channel approximate a gaussian.
 void blurAlpha(std::vector<float>& a, int w, int h, int radius) {
@@ -49,8 +53,8 @@ void applyTint(QImage& img, const Tint& t) {
             r = std::clamp(r * t.rm + t.ro, 0.0, 255.0);
             g = std::clamp(g * t.gm + t.go, 0.0, 255.0);
             b = std::clamp(b * t.bm + t.bo, 0.0, 255.0);
-            px[x] = qRgba(static_cast<int>(r * na / 255), static_cast<int>(g * na / 255),
-                          static_cast<int>(b * na / 255), static_cast<int>(na));
+            px[x] = qRgba(toInt(r * na / 255, 0, 255), toInt(g * na / 255, 0, 255), toInt(b * na / 255, 0, 255),
+                          toInt(na, 0, 255));
         }
     }
 }
@@ -131,8 +135,10 @@ void Stage::paintWithEffects(QPainter& p, Element& e, double op, const QTransfor
     QRectF wb = e.bounds(nullptr);
     double margin = e.glow() ? e.glow()->blur + 2 : 2;
     QRectF padded = wb.adjusted(-margin, -margin, margin, margin);
-    e.paintedBounds = padded;
+    // Nothing shows outside the mask: a long masked column paints only the window it shows through.
     Element* m = e.mask();
+    if (m) padded &= m->bounds(nullptr).adjusted(-margin, -margin, margin, margin);
+    e.paintedBounds = padded;
     const QTransform toDevice = toWindow * base_;
     const QTransform maskToDevice = m ? m->windowTransform() * base_ : QTransform();
     EffectImage* kept = e.effectImage.get();
@@ -145,51 +151,62 @@ void Stage::paintWithEffects(QPainter& p, Element& e, double op, const QTransfor
     // Everything it shows on the stage, with the glow's reach around it (so that the blur there
     // is the same as in a paint of the whole), and the part in the region being painted.
     double devScale = std::sqrt(std::abs(base_.determinant()));
-    int reachPx = static_cast<int>(std::ceil(margin * devScale));
+    int reachPx = toInt(std::ceil(margin * devScale), 0, 4096);
     QRect view = base_.mapRect(QRectF(0, 0, width(), height())).toAlignedRect().adjusted(-reachPx, -reachPx, reachPx, reachPx);
-    QRect whole = base_.mapRect(padded).toAlignedRect().intersected(view);
+    // Cut to the device area in floating point first: a box far off would not fit an int.
+    QRect whole = base_.mapRect(padded).intersected(QRectF(view)).toAlignedRect();
     QRect want = base_.mapRect(clip_).toAlignedRect().adjusted(-1, -1, 1, 1).intersected(whole);
     if (want.isEmpty() || whole.width() * static_cast<qint64>(whole.height()) > 16'000'000) return;
-    if (same && kept->device != whole) stale = true, same = false;
     auto show = [&](const QImage& img, QRect at) {
         p.save();
         p.setOpacity(op);
         blit(p, want.topLeft(), img, want.translated(-at.topLeft()));
         p.restore();
     };
-    if (!stale) {
+    if (same && !stale && kept->device == whole) {
         show(kept->image, kept->device);
         return;
     }
-    // What changed lies in the region being painted: only that part is made again.
-    QRect part = want.adjusted(-reachPx, -reachPx, reachPx, reachPx).intersected(whole);
-    if (offscreen_ > 0) {
-        // Inside another element's effects: that element keeps the image.
+    // A part made offscreen with the glow's reach around it.
+    auto partOf = [&](QRect r) { return r.adjusted(-reachPx, -reachPx, reachPx, reachPx).intersected(whole); };
+    qint64 bytes = whole.width() * static_cast<qint64>(whole.height()) * 4;
+    qint64 held = kept ? kept->image.sizeInBytes() : 0;
+    if (offscreen_ > 0 || effectBytes - held + bytes > kEffectBudget) {
+        // Inside another element's effects (that one keeps the image), or past the budget.
         e.effectImage.reset();
+        QRect part = partOf(want);
         show(renderEffects(e, toWindow, part), part);
         return;
     }
-    if (same) {
-        QImage img = renderEffects(e, toWindow, part);
-        QPainter kp(&kept->image);
+    if (!same) {
+        e.effectImage = std::make_unique<EffectImage>(renderEffects(e, toWindow, whole), whole);
+    } else {
+        // Made again: what changed (it lies in the region being painted) and what the image did
+        // not hold yet (ink under a mask grows its box as it is drawn).
+        QRegion redo;
+        if (stale) redo = want;
+        if (kept->device != whole) {
+            QImage grown(whole.size(), QImage::Format_ARGB32_Premultiplied);
+            grown.fill(Qt::transparent);
+            QPainter gp(&grown);
+            gp.setCompositionMode(QPainter::CompositionMode_Source);
+            gp.drawImage(kept->device.topLeft() - whole.topLeft(), kept->image);
+            gp.end();
+            redo += QRegion(whole) - QRegion(kept->device);
+            e.effectImage = std::make_unique<EffectImage>(std::move(grown), whole);
+        }
+        QPainter kp(&e.effectImage->image);
         kp.setCompositionMode(QPainter::CompositionMode_Source);
-        kp.drawImage(want.topLeft() - whole.topLeft(), img, want.translated(-part.topLeft()));
-        kp.end();
-        kept->serial = serial_;
-        show(kept->image, kept->device);
-        return;
+        for (const QRect& r : redo) {
+            QRect part = partOf(r);
+            kp.drawImage(r.topLeft() - whole.topLeft(), renderEffects(e, toWindow, part), r.translated(-part.topLeft()));
+        }
     }
-    e.effectImage.reset();
-    if (effectBytes + whole.width() * static_cast<qint64>(whole.height()) * 4 > kEffectBudget) {
-        show(renderEffects(e, toWindow, part), part);
-        return;
-    }
-    auto made = std::make_unique<EffectImage>(renderEffects(e, toWindow, whole), whole);
-    made->toDevice = toDevice;
-    made->maskToDevice = maskToDevice;
-    made->serial = serial_;
-    show(made->image, whole);
-    e.effectImage = std::move(made);
+    EffectImage& now = *e.effectImage;
+    now.toDevice = toDevice;
+    now.maskToDevice = maskToDevice;
+    now.serial = serial_;
+    show(now.image, whole);
 }
 
 QImage Stage::renderEffects(Element& e, const QTransform& toWindow, QRect dev) {
@@ -239,13 +256,13 @@ QImage Stage::renderEffects(Element& e, const QTransform& toWindow, QRect dev) {
             for (int x = 0; x < w; ++x) a[static_cast<size_t>(y) * w + x] = qAlpha(px[x]) / 255.0f;
         }
         double devScale = std::sqrt(std::abs(base_.determinant()));
-        blurAlpha(a, w, h, std::max(1, static_cast<int>(g.blur * devScale / 4)));
+        blurAlpha(a, w, h, toInt(g.blur * devScale / 4, 1, kMaxBlurRadius));
         QImage glow(img.size(), QImage::Format_ARGB32_Premultiplied);
         for (int y = 0; y < h; ++y) {
             auto* px = reinterpret_cast<QRgb*>(glow.scanLine(y));
             for (int x = 0; x < w; ++x) {
                 double v = std::clamp(a[static_cast<size_t>(y) * w + x] * g.strength * g.alpha, 0.0, 1.0);
-                int al = static_cast<int>(v * 255);
+                int al = toInt(v * 255, 0, 255);
                 px[x] = qRgba(g.color.red() * al / 255, g.color.green() * al / 255, g.color.blue() * al / 255, al);
             }
         }

@@ -180,7 +180,7 @@ TEST(AnswerCheck, RestartDuringAMovieClearsUnderIt) {
     EXPECT_TRUE(s.el("da")->enabled());
 }
 
-// ---- Every single-row and grid screen of the content ------------------------------------------
+// ---- Every single-row, grid and list screen of the content ----------------------------------------
 
 namespace {
 
@@ -193,7 +193,7 @@ std::vector<std::string> fillScenes() {
         QFile file(f);
         file.open(QIODevice::ReadOnly);
         QByteArray head = file.read(4096);
-        if (head.contains("class=singlerow") || head.contains("class=grid")) {
+        if (head.contains("class=singlerow") || head.contains("class=grid") || head.contains("class=listfill")) {
             QString rel = root.relativeFilePath(f);
             rel.chop(6);
             v.push_back(rel.toStdString());

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "screens/common/cells.h"
 #include "screens/common/copies.h"
 #include "screens/common/droptest.h"
 #include "screens/common/follow.h"
@@ -71,6 +72,9 @@ public:
     stage::Element* toyMc() const { return toy_mc_.get(); }
     int oldToyID() const { return oldToyID_; }
     stage::Element* tile(int t) const { return t >= 0 && t < static_cast<int>(tiles_.size()) ? tiles_[t].get() : nullptr; }
+    int tileCount() const { return static_cast<int>(tiles_.size()); }
+    // Whether tile t has yielded its copy limit (it stays hidden until restart).
+    bool spent(int t) const;
 
 private:
     void downF(stage::Element& tile);
@@ -82,22 +86,19 @@ private:
 
     BaseScreen& s_;
     TileFillParams p_;
-    struct Cell {
-        stage::Handle<> el;
-        // The copies lying on the cell, in the order they were dropped: the cell reads the one on
-        // top, the copy the child sees; the record is that copy.
-        std::vector<std::weak_ptr<stage::Element>> copies;
-    };
+    // Each cell with the copies lying on it: it reads the copy the child sees on top, and its
+    // record is that copy.
     struct Group {
-        std::vector<Cell> cells;
+        std::vector<CellPile> cells;
     };
     std::vector<Group> groups_;
-    void showTop(Cell& c);
     std::vector<stage::Handle<>> tiles_;
     std::vector<stage::Connection> tilePresses_;
     std::vector<std::vector<stage::ElementPtr>> newToyArr_;
     std::shared_ptr<stage::Layer> toyBox_;
     stage::Handle<> toy_mc_;
+    stage::Handle<> dragged_;  // the copy being dragged, until a release drops it
+    stage::ScopedConnection missedRelease_;
     int oldToyID_ = 0, newToyID_ = 0;
     Follow follow_;
 };
