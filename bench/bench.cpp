@@ -277,12 +277,7 @@ void BM_LoadEveryScreen(benchmark::State& st) {
             QImage img(1920, 1080, QImage::Format_ARGB32_Premultiplied);
             paintFrame(*h.stage, img, true);
             auto t0 = Clock::now();
-            if (path == "menu") {
-                shell->menuLoader();
-            } else {
-                size_t slash = path.find('/', 5);
-                testing_support::openPage(*shell, std::stoi(path.substr(12, slash - 12)), path.substr(slash + 1));
-            }
+            testing_support::askShellFor(*shell, path);
             h.settle();
             paintFrame(*h.stage, img);
             double ms = msSince(t0);
@@ -476,8 +471,7 @@ int memoryChild() {
                 movie->removeFromParent();
                 continue;
             }
-            size_t slash = path.find('/', 5);
-            testing_support::openPage(*shell, std::stoi(path.substr(12, slash - 12)), path.substr(slash + 1));
+            testing_support::askShellFor(*shell, path);
             h.advance(300);
             paintFrame(*h.stage, img);
         }

@@ -53,15 +53,19 @@ stage::Clip* shownScreen(const courseware::Shell& s) {
     return nullptr;
 }
 
+void askShellFor(courseware::Shell& shell, const std::string& path) {
+    if (path == "menu") shell.menuLoader();
+    if (path.rfind("menu/lession", 0) == 0) {
+        size_t slash = path.find('/', 5);
+        openPage(shell, std::stoi(path.substr(12, slash - 12)), path.substr(slash + 1));
+    }
+}
+
 stage::Clip* openScreen(stage::Headless& h, const std::string& path) {
     if (isFeedbackMovie(path)) return h.load(path).contentRoot();
     courseware::Shell* shell = startShell(h);
     if (!shell) return nullptr;
-    if (path == "menu") shell->menuLoader();
-    if (path.rfind("menu/lession", 0) == 0) {
-        size_t slash = path.find('/', 5);
-        openPage(*shell, std::stoi(path.substr(12, slash - 12)), path.substr(slash + 1));
-    }
+    askShellFor(*shell, path);
     h.advance(100);
     return shownScreen(*shell);
 }

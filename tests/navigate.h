@@ -21,6 +21,9 @@ courseware::Shell* startShell(stage::Headless& h);
 stage::Clip* shownScreen(const courseware::Shell& shell);
 // Asks the shell for lesson N's page: "caidan", "mofa", "ketangN", "tiandiN" or "lian1".
 void openPage(courseware::Shell& shell, int lesson, const std::string& page);
+// Asks the shell for a screen by its path: "menu" or "menu/lessionN/PAGE" (the cover is the first
+// screen; the feedback movies come with no navigation).
+void askShellFor(courseware::Shell& shell, const std::string& path);
 // Shows a screen: a feedback movie loaded on its own; any other through a started shell, and
 // let it complete. Returns the root of the screen's scene (null when it did not load).
 stage::Clip* openScreen(stage::Headless& h, const std::string& path);
