@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QWindow>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cmath>
@@ -263,11 +264,11 @@ void BM_SixteenLineLayers(benchmark::State& st) {
 }
 BENCHMARK(BM_SixteenLineLayers)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Every screen asked for through the shell, to its completion and its first paint at 1920 x 1080.
+// Every screen asked for through the shell, to its completion and its first paint at 1920 x 1080:
+// the slowest and the median of the load (with the screen's set-up) and of the whole.
 void BM_LoadEveryScreen(benchmark::State& st) {
-    double slowest = 0, total = 0;
+    std::vector<double> loads, wholes;
     std::string slowestName;
-    int screens = 0;
     for (auto _ : st) {
         for (const auto& path : contentScreens()) {
             if (testing_support::isFeedbackMovie(path) || path == "face") continue;  // not a navigation
@@ -279,16 +280,21 @@ void BM_LoadEveryScreen(benchmark::State& st) {
             auto t0 = Clock::now();
             testing_support::askShellFor(*shell, path);
             h.settle();
+            loads.push_back(msSince(t0));
             paintFrame(*h.stage, img);
-            double ms = msSince(t0);
-            total += ms;
-            ++screens;
-            if (ms > slowest) slowest = ms, slowestName = path;
+            wholes.push_back(msSince(t0));
+            if (wholes.back() >= *std::max_element(wholes.begin(), wholes.end())) slowestName = path;
         }
     }
-    st.counters["slowest_ms"] = slowest;
-    st.counters["mean_ms"] = screens ? total / screens : 0;
-    st.SetLabel("slowest: " + slowestName);
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    st.counters["load_slowest_ms"] = *std::max_element(loads.begin(), loads.end());
+    st.counters["load_median_ms"] = median(loads);
+    st.counters["painted_slowest_ms"] = *std::max_element(wholes.begin(), wholes.end());
+    st.counters["painted_median_ms"] = median(wholes);
+    st.SetLabel("slowest painted: " + slowestName);
 }
 BENCHMARK(BM_LoadEveryScreen)->Iterations(1)->Unit(benchmark::kMillisecond);
 
