@@ -2,6 +2,9 @@
 
 #include "screens/common/wrong.h"
 #include "screens/fillin/tilefill.h"
+#include "screens/pens/penfill.h"
+#include "screens/play/penscreen.h"
+#include "screens/play/rings.h"
 #include "screens/presentation/narration.h"
 #include "screens/presentation/presentation.h"
 #include "shell/menus.h"
@@ -17,6 +20,9 @@ void registerKinds(stage::Registry& r) {
     r.addScreen("narration", stage::screenFactory<NarrationScreen>(), BaseScreen::frameSchema());
     r.addScreen("singlerow", stage::screenFactory<TileFillScreen>(), TileFillScreen::schema());
     r.addScreen("grid", stage::screenFactory<TileFillScreen>(), TileFillScreen::schema());
+    r.addScreen("penfill", stage::screenFactory<PenFillScreen>(), PenFillScreen::schema());
+    r.addScreen("pen", stage::screenFactory<PenScreen>(), PenScreen::schema());
+    r.addScreen("rings", stage::screenFactory<RingScreen>(), RingScreen::schema());
     registerPresentationKinds(r);
     r.addClipKind("wrong", [](stage::Clip& c) { attachSelfRemoving(c); });
 }

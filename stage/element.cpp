@@ -489,8 +489,13 @@ void Ink::ensureRaster(double scale) const {
     }
 }
 
+void Ink::letThrough(Element& e) { through_.push_back(e.weak_from_this()); }
+
 bool Ink::hitsContent(QPointF local) const {
     if (segments_ == 0 || !inked_.contains(local)) return false;
+    for (const auto& w : through_)
+        if (auto e = w.lock(); e && e->visible() && e->onStage() && e->bounds(nullptr).contains(mapToWindow(local)))
+            return false;
     if (rasterScale_ == 0) ensureRaster(1);
     QPointF d = (local - area_.topLeft()) * rasterScale_;
     int x = static_cast<int>(d.x()), y = static_cast<int>(d.y());

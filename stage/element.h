@@ -232,8 +232,11 @@ public:
     bool hitsContent(QPointF local) const override;
     void paintContent(QPainter& p) const override;
     void setArea(QRectF area);  // the region (local coordinates) that ink can cover
+    // Lets the pointer through the ink over an element's box (a control stays reachable under ink).
+    void letThrough(Element& e);
 
 private:
+    std::vector<std::weak_ptr<Element>> through_;
     void ensureRaster(double scale) const;
     struct Seg {
         QPointF a, b;
