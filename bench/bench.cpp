@@ -12,6 +12,16 @@
 
 namespace {
 
+long residentKb() {
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    long pages = 0, resident = 0;
+    if (f) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * 4;
+}
+
 // Paints a frame at 1920 x 1080 as the window does: only the region that changed, or everything.
 void paintFrame(stage::Stage& st, QImage& img, bool everything = false) {
     QPainter p(&img);
@@ -79,25 +89,92 @@ void BM_IdleAsksForNoPaint(benchmark::State& st) {
 }
 BENCHMARK(BM_IdleAsksForNoPaint);
 
-void BM_InkSegments(benchmark::State& st) {
-    stage::Headless h(courseware::registerKinds);
-    auto ink = std::make_shared<stage::Ink>();
-    h.stage->root().addChild(ink);
-    ink->lineStyle(6, Qt::black);
-    ink->moveTo({10, 10});
-    for (int i = 0; i < st.range(0); ++i) ink->lineTo({static_cast<double>(10 + (i * 7) % 1200), static_cast<double>(10 + (i * 13) % 700)});
-    QImage img(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-    paintFrame(*h.stage, img, true);
-    // A drawing session goes on: one more segment, a paint and a hit test per event.
+// A loaded exercise page with an ink layer on top of its elements, as the pen screens make it,
+// optionally masked by a drawing area. The ink already spans `extent` pixels when timing starts.
+struct InkedScreen {
+    stage::Headless h{courseware::registerKinds};
+    std::shared_ptr<stage::Ink> ink = std::make_shared<stage::Ink>();
+    QImage img{1920, 1080, QImage::Format_ARGB32_Premultiplied};
+    double extent;
+    InkedScreen(double extent, bool masked) : extent(extent) {
+        h.stage->quiet = true;
+        stage::Clip& root = *h.load("menu/lession7/tiandi1").contentRoot();
+        ink->setScene(root.scene());
+        root.addChild(ink);
+        if (masked) {
+            QPainterPath area;
+            area.addRoundedRect(QRectF(120, 120, 1040, 480), 40, 40);
+            stage::Style st;
+            st.fill = QColor(Qt::white);
+            auto ss = std::make_shared<stage::Shape>(area, st);
+            ss->setScene(root.scene());
+            root.addChild(ss);
+            ink->setMask(ss.get());
+        }
+        ink->lineStyle(3, Qt::red);
+        // A scribble over the extent: a zigzag of short strokes, as a child draws.
+        ink->moveTo({140, 140});
+        for (int k = 0; k < 400; ++k) ink->lineTo({140 + std::fmod(k * 37.0, extent), 140 + std::fmod(k * 23.0, extent * 0.45)});
+        h.advance(1000.0 / 24);
+        paintFrame(*h.stage, img, true);
+    }
+    // One more segment of the stroke, as a pointer move makes it, and the frame painted.
+    void segment(int i) {
+        QPointF p(160 + std::fmod(i * 3.0, 120), 160 + std::fmod(i * 2.0, 90));
+        ink->lineTo(p);
+        paintFrame(*h.stage, img);
+    }
+};
+
+void BM_InkSegmentAndPaint(benchmark::State& st) {
+    InkedScreen s(static_cast<double>(st.range(0)), st.range(1) != 0);
+    int i = 0;
+    for (auto _ : st) s.segment(++i);
+    st.counters["raster_MB"] = static_cast<double>(s.ink->rasterBytes()) / (1 << 20);
+    st.SetLabel(std::string(st.range(1) ? "masked, " : "") + "ink spans " + std::to_string(st.range(0)) + " px");
+}
+BENCHMARK(BM_InkSegmentAndPaint)->Args({150, 0})->Args({1000, 0})->Args({150, 1})->Args({1000, 1})->Unit(benchmark::kMillisecond);
+
+void BM_InkLongSession(benchmark::State& st) {
+    // A long drawing session: 20 000 segments already drawn; one more, painted, and a press's hit test.
+    InkedScreen s(1000, false);
+    for (int k = 0; k < 20000; ++k) s.ink->lineTo({140 + std::fmod(k * 7.0, 1000), 140 + std::fmod(k * 13.0, 450)});
+    paintFrame(*s.h.stage, s.img, true);
     int i = 0;
     for (auto _ : st) {
-        ++i;
-        ink->lineTo({static_cast<double>(10 + (i * 7) % 1200), static_cast<double>(10 + (i * 13) % 700)});
-        paintFrame(*h.stage, img);
-        benchmark::DoNotOptimize(h.stage->hitTest({600, 300}));
+        s.segment(++i);
+        benchmark::DoNotOptimize(s.h.stage->hitTest({600, 300}));
     }
 }
-BENCHMARK(BM_InkSegments)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InkLongSession)->Unit(benchmark::kMillisecond);
+
+void BM_SixteenLineLayers(benchmark::State& st) {
+    // A line matching screen's sixteen line layers with one line each, painted at 1920 x 1080.
+    for (auto _ : st) {
+        stage::Headless h(courseware::registerKinds);
+        h.stage->quiet = true;
+        stage::Clip& root = *h.load("menu/lession7/tiandi1").contentRoot();
+        QImage img(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+        paintFrame(*h.stage, img, true);
+        long before = residentKb();
+        size_t raster = 0;
+        std::vector<std::shared_ptr<stage::Ink>> layers;
+        for (int k = 0; k < 16; ++k) {
+            auto ink = std::make_shared<stage::Ink>();
+            ink->setScene(root.scene());
+            root.addChild(ink);
+            ink->lineStyle(2, Qt::red);
+            ink->moveTo({200, 120 + 30.0 * k});
+            ink->lineTo({1080, 600 - 30.0 * k});
+            layers.push_back(ink);
+        }
+        paintFrame(*h.stage, img);
+        for (auto& l : layers) raster += l->rasterBytes();
+        st.counters["added_MB"] = (residentKb() - before) / 1024.0;
+        st.counters["raster_MB"] = static_cast<double>(raster) / (1 << 20);
+    }
+}
+BENCHMARK(BM_SixteenLineLayers)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_LoadEveryScene(benchmark::State& st) {
     std::vector<std::string> paths;
@@ -171,15 +248,6 @@ void BM_DragTileCopy(benchmark::State& st) {
 }
 BENCHMARK(BM_DragTileCopy)->Unit(benchmark::kMillisecond);
 
-long residentKb() {
-    FILE* f = std::fopen("/proc/self/statm", "r");
-    long pages = 0, resident = 0;
-    if (f) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(f);
-    }
-    return resident * 4;
-}
 
 void BM_MemoryAfterEveryScreen(benchmark::State& st) {
     // One program run: the shell shows every scene of the content once, as navigation would.

@@ -28,6 +28,10 @@ void Element::changed() {
     if (scene_) scene_->stage().markDirty(this);
 }
 
+void Element::changedArea(QRectF local) {
+    if (scene_) scene_->stage().markDirtyArea(this, windowTransform().mapRect(local));
+}
+
 void Element::changedPlace() {
     moved = true;
     changed();
@@ -430,83 +434,145 @@ void TextField::paintContent(QPainter& p) const {
 
 Ink::Ink() : Element(Kind::Ink) {}
 
-void Ink::setArea(QRectF area) {
-    area_ = area;
-    rasterScale_ = 0;
-    changed();
-}
-
 void Ink::lineStyle(double width, QColor colour) {
-    width_ = width;
+    width_ = std::clamp(width, 0.5, 200.0);
     colour_ = colour;
+    colour_.setAlpha(255);  // ink is always fully opaque
 }
 
 void Ink::moveTo(QPointF p) { pen_ = p; }
 
 void Ink::lineTo(QPointF p) {
-    Seg s{pen_, p, width_, colour_};
+    Seg s{pen_, p, static_cast<float>(width_), colour_.rgba()};
     pen_ = p;
-    ++segments_;
-    QRectF r = QRectF(s.a, s.b).normalized().adjusted(-s.width / 2 - 1, -s.width / 2 - 1, s.width / 2 + 1, s.width / 2 + 1);
-    inked_ = inked_.isNull() ? r : inked_.united(r);
-    // Keep the history compact: it only serves to redraw at another scale.
-    if (history_.size() < 200000) history_.push_back(s);
-    if (rasterScale_ > 0) {
-        QPainter rp(&raster_);
-        rp.setRenderHint(QPainter::Antialiasing);
-        rp.scale(rasterScale_, rasterScale_);
-        rp.translate(-area_.topLeft());
-        QPen pen(s.colour, s.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-        rp.setPen(pen);
-        rp.drawLine(s.a, s.b);
-    }
-    changed();
+    double m = width_ / 2 + 1;
+    QRectF box = QRectF(s.a, s.b).normalized().adjusted(-m, -m, m, m);
+    inked_ = inked_.isNull() ? box : inked_.united(box);
+    if (segs_.size() < 2000000) segs_.push_back(s);
+    if (tileScale_ > 0) rasterise(s);
+    changedArea(box);
 }
 
 void Ink::clear() {
-    history_.clear();
-    segments_ = 0;
-    inked_ = QRectF();
-    if (rasterScale_ > 0) raster_.fill(Qt::transparent);
     changed();
-}
-
-void Ink::ensureRaster(double scale) const {
-    scale = std::clamp(scale, 0.25, 3.0);
-    if (rasterScale_ == scale && !raster_.isNull()) return;
-    rasterScale_ = scale;
-    raster_ = QImage(std::max(1, static_cast<int>(std::ceil(area_.width() * scale))),
-                     std::max(1, static_cast<int>(std::ceil(area_.height() * scale))),
-                     QImage::Format_ARGB32_Premultiplied);
-    raster_.fill(Qt::transparent);
-    QPainter rp(&raster_);
-    rp.setRenderHint(QPainter::Antialiasing);
-    rp.scale(scale, scale);
-    rp.translate(-area_.topLeft());
-    for (const Seg& s : history_) {
-        rp.setPen(QPen(s.colour, s.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        rp.drawLine(s.a, s.b);
-    }
+    segs_.clear();
+    tiles_.clear();
+    tileScale_ = 0;
+    inked_ = QRectF();
 }
 
 void Ink::letThrough(Element& e) { through_.push_back(e.weak_from_this()); }
 
+size_t Ink::rasterBytes() const {
+    size_t b = 0;
+    for (const auto& t : tiles_) b += static_cast<size_t>(t.second.sizeInBytes());
+    return b;
+}
+
+QImage& Ink::tile(int tx, int ty) const {
+    auto& img = tiles_[{tx, ty}];
+    if (img.isNull()) {
+        img = QImage(kTile, kTile, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+    }
+    return img;
+}
+
+void Ink::rasterise(const Seg& s) const {
+    double m = s.width / 2 + 1;
+    QRectF box = QRectF(s.a, s.b).normalized().adjusted(-m, -m, m, m);
+    int x0 = static_cast<int>(std::floor(box.left() * tileScale_ / kTile));
+    int x1 = static_cast<int>(std::floor(box.right() * tileScale_ / kTile));
+    int y0 = static_cast<int>(std::floor(box.top() * tileScale_ / kTile));
+    int y1 = static_cast<int>(std::floor(box.bottom() * tileScale_ / kTile));
+    QPen pen(QColor::fromRgba(s.colour), s.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    for (int ty = y0; ty <= y1; ++ty)
+        for (int tx = x0; tx <= x1; ++tx) {
+            // A long diagonal passes by some tiles of its box: make only those it touches.
+            QRectF tileBox(tx * kTile / tileScale_ - m, ty * kTile / tileScale_ - m, kTile / tileScale_ + 2 * m,
+                           kTile / tileScale_ + 2 * m);
+            QLineF l(s.a, s.b);
+            if (!QRectF(tileBox).contains(s.a) && !QRectF(tileBox).contains(s.b)) {
+                QPointF corners[4] = {tileBox.topLeft(), tileBox.topRight(), tileBox.bottomRight(), tileBox.bottomLeft()};
+                bool crosses = false;
+                for (int k = 0; k < 4 && !crosses; ++k)
+                    crosses = l.intersects(QLineF(corners[k], corners[(k + 1) % 4]), nullptr) == QLineF::BoundedIntersection;
+                if (!crosses) continue;
+            }
+            QImage& img = tile(tx, ty);
+            QPainter rp(&img);
+            rp.setRenderHint(QPainter::Antialiasing);
+            rp.translate(-tx * kTile, -ty * kTile);
+            rp.scale(tileScale_, tileScale_);
+            rp.setPen(pen);
+            rp.drawLine(s.a, s.b);
+        }
+}
+
+bool Ink::ensureTiles(double scale) const {
+    if (segs_.size() <= kVectorSegments) return false;
+    scale = std::clamp(scale, 0.25, 4.0);
+    if (tileScale_ == scale) return true;
+    tiles_.clear();
+    tileScale_ = scale;
+    for (const Seg& s : segs_) rasterise(s);
+    return true;
+}
+
+bool Ink::hitsSegments(QPointF local) const {
+    for (const Seg& s : segs_) {
+        QPointF d = s.b - s.a;
+        double len2 = d.x() * d.x() + d.y() * d.y();
+        double t = len2 > 0 ? std::clamp(QPointF::dotProduct(local - s.a, d) / len2, 0.0, 1.0) : 0.0;
+        QPointF q = s.a + d * t - local;
+        if (q.x() * q.x() + q.y() * q.y() <= (s.width / 2.0) * (s.width / 2.0)) return true;
+    }
+    return false;
+}
+
 bool Ink::hitsContent(QPointF local) const {
-    if (segments_ == 0 || !inked_.contains(local)) return false;
-    for (const auto& w : through_)
-        if (auto e = w.lock(); e && e->visible() && e->onStage() && e->bounds(nullptr).contains(mapToWindow(local)))
-            return false;
-    if (rasterScale_ == 0) ensureRaster(1);
-    QPointF d = (local - area_.topLeft()) * rasterScale_;
-    int x = static_cast<int>(d.x()), y = static_cast<int>(d.y());
-    if (x < 0 || y < 0 || x >= raster_.width() || y >= raster_.height()) return false;
-    return qAlpha(raster_.pixel(x, y)) > 0;
+    if (segs_.empty() || !inked_.contains(local)) return false;
+    if (!through_.empty()) {
+        QPointF w = mapToWindow(local);
+        for (const auto& t : through_)
+            if (auto e = t.lock(); e && e->visible() && e->onStage() && e->bounds(nullptr).contains(w)) return false;
+    }
+    if (!ensureTiles(tileScale_ > 0 ? tileScale_ : 1)) return hitsSegments(local);
+    QPointF d = local * tileScale_;
+    int tx = static_cast<int>(std::floor(d.x() / kTile)), ty = static_cast<int>(std::floor(d.y() / kTile));
+    auto it = tiles_.find({tx, ty});
+    if (it == tiles_.end()) return false;
+    int x = static_cast<int>(d.x()) - tx * kTile, y = static_cast<int>(d.y()) - ty * kTile;
+    if (x < 0 || y < 0 || x >= kTile || y >= kTile) return false;
+    return qAlpha(it->second.pixel(x, y)) > 0;
 }
 
 void Ink::paintContent(QPainter& p) const {
-    if (segments_ == 0) return;
-    ensureRaster(deviceScaleOf(p));
-    p.drawImage(area_, raster_);
+    if (segs_.empty()) return;
+    const QTransform t = p.worldTransform();
+    bool plain = t.type() <= QTransform::TxScale && std::abs(t.m11() - t.m22()) < 1e-9 && t.m11() > 0;
+    if (!plain || !ensureTiles(t.m11())) {
+        for (const Seg& s : segs_) {
+            p.setPen(QPen(QColor::fromRgba(s.colour), s.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.drawLine(s.a, s.b);
+        }
+        return;
+    }
+    // Blit the tiles that lie in the region being painted, unscaled, at whole device pixels.
+    QRectF vis = p.hasClipping() ? p.clipBoundingRect().intersected(inked_) : inked_;
+    if (vis.isEmpty()) return;
+    int x0 = static_cast<int>(std::floor(vis.left() * tileScale_ / kTile));
+    int x1 = static_cast<int>(std::floor(vis.right() * tileScale_ / kTile));
+    int y0 = static_cast<int>(std::floor(vis.top() * tileScale_ / kTile));
+    int y1 = static_cast<int>(std::floor(vis.bottom() * tileScale_ / kTile));
+    p.save();
+    p.setWorldTransform(QTransform::fromTranslate(std::round(t.dx()), std::round(t.dy())));
+    for (int ty = y0; ty <= y1; ++ty)
+        for (int tx = x0; tx <= x1; ++tx) {
+            auto it = tiles_.find({tx, ty});
+            if (it != tiles_.end()) p.drawImage(QPoint(tx * kTile, ty * kTile), it->second);
+        }
+    p.restore();
 }
 
 // ---- Clip ------------------------------------------------------------------------------------

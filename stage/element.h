@@ -145,6 +145,7 @@ public:
 
     void changed();  // tells the stage that what the element shows has changed
     void changedPlace();  // as changed(), and its children moved with it
+    void changedArea(QRectF local);  // only this part of what it shows has changed
 
 protected:
     std::vector<ElementPtr> children_;
@@ -217,9 +218,12 @@ private:
     std::string text_;
 };
 
-// A drawing layer: straight segments with a line style. It takes the pointer where ink lies.
-// Painting and hit tests read a raster that grows with each segment, so their cost does not
-// depend on how much has been drawn.
+// A drawing layer: straight, opaque, round-capped segments, each in the width and colour set when
+// it was drawn. It takes the pointer where ink lies, except over the elements it lets through.
+// What it costs follows what is drawn: a few segments (a line of a matching screen) are kept and
+// painted as lines; past that, the ink is rasterised into tiles at device pixels, made only where
+// ink lies, so memory follows the inked area and painting and hit tests stay flat however much is
+// drawn. A new segment repaints only its own box.
 class Ink : public Element {
 public:
     Ink();
@@ -227,31 +231,38 @@ public:
     void moveTo(QPointF p);
     void lineTo(QPointF p);
     void clear();
-    size_t segments() const { return segments_; }
+    size_t segments() const { return segs_.size(); }
     QRectF contentBounds() const override { return inked_; }
     bool hitsContent(QPointF local) const override;
     void paintContent(QPainter& p) const override;
-    void setArea(QRectF area);  // the region (local coordinates) that ink can cover
-    // Lets the pointer through the ink over an element's box (a control stays reachable under ink).
+    // The pointer reaches `e` through the ink wherever `e` lies (controls that ink must never
+    // lock out).
     void letThrough(Element& e);
+    // The bytes of raster the layer holds now.
+    size_t rasterBytes() const;
+
+    static constexpr size_t kVectorSegments = 48;  // up to this many, no raster at all
+    static constexpr int kTile = 128;              // tile edge in device pixels
 
 private:
-    std::vector<std::weak_ptr<Element>> through_;
-    void ensureRaster(double scale) const;
     struct Seg {
         QPointF a, b;
-        double width;
-        QColor colour;
+        float width;
+        QRgb colour;
     };
-    QRectF area_{0, 0, 1280, 720};
+    void rasterise(const Seg& s) const;
+    bool ensureTiles(double scale) const;
+    QImage& tile(int tx, int ty) const;
+    bool hitsSegments(QPointF local) const;
+
     QPointF pen_;
     double width_ = 4;
     QColor colour_ = Qt::black;
-    size_t segments_ = 0;
     QRectF inked_;
-    std::vector<Seg> history_;  // kept to redraw the raster at another scale
-    mutable QImage raster_;
-    mutable double rasterScale_ = 0;
+    std::vector<Seg> segs_;
+    std::vector<std::weak_ptr<Element>> through_;
+    mutable std::map<std::pair<int, int>, QImage> tiles_;
+    mutable double tileScale_ = 0;  // device pixels per unit of the tiles; 0: no raster
 };
 
 // A clip: an element with a timeline of numbered, labelled frames.

@@ -121,8 +121,11 @@ void Stage::paintWithEffects(QPainter& p, Element& e, double op, const QTransfor
     double margin = e.glow() ? e.glow()->blur + 2 : 2;
     QRectF padded = wb.adjusted(-margin, -margin, margin, margin);
     e.paintedBounds = padded;
-    if (op <= 0 || padded.isEmpty()) return;
-    QRect dev = base_.mapRect(padded).toAlignedRect().intersected(QRect(-4096, -4096, 8192, 8192));
+    // Only the part in the region being painted is made offscreen (with the glow's reach around
+    // it, so that the blur is the same as in a full paint).
+    QRectF area = padded.intersected(clip_.adjusted(-margin, -margin, margin, margin));
+    if (op <= 0 || area.isEmpty()) return;
+    QRect dev = base_.mapRect(area).toAlignedRect().intersected(QRect(-4096, -4096, 8192, 8192));
     if (dev.width() <= 0 || dev.height() <= 0 || dev.width() * static_cast<qint64>(dev.height()) > 16'000'000) return;
     QImage img(dev.size(), QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);

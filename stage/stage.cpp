@@ -560,6 +560,13 @@ void Stage::markDirty(Element* e) {
     else dirtyAll_ = true;
 }
 
+void Stage::markDirtyArea(Element* e, QRectF window) {
+    for (Element* a = e; a && !a->paintStale; a = a->parent()) a->paintStale = true;
+    e->paintStale = true;
+    window.adjust(-2, -2, 2, 2);
+    dirty_ = dirty_.isNull() ? window : dirty_.united(window);
+}
+
 QRectF Stage::takeDirtyRect() {
     QRectF full(0, 0, width(), height());
     QRectF r = dirty_;

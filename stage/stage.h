@@ -271,6 +271,8 @@ public:
     // transform from stage units to device pixels.
     void paint(QPainter& p, QRectF clip = QRectF());
     void markDirty(Element* e);
+    // Only `window` (window coordinates) of what `e` shows has changed.
+    void markDirtyArea(Element* e, QRectF window);
     void markAllDirty() { dirtyAll_ = true; }
     bool needsPaint() const { return dirtyAll_ || !dirty_.isEmpty() || !changed_.empty(); }
     // The region (stage units) to repaint, and forget it.

@@ -17,6 +17,9 @@ xvfb=$!
 trap '[[ -n $app ]] && pkill -KILL -P $app; kill $app $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
 app=
 export DISPLAY=$display
+# The window test needs the X platform whatever the calling environment sets (the headless render
+# tool below sets its own).
+export QT_QPA_PLATFORM=xcb
 for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 
 # Positions from the scenes.
