@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "screens/fillin/tilefill.h"
 #include "screens/kinds.h"
 #include "shell/shell.h"
 #include "stage/headless.h"
@@ -12,6 +13,8 @@
 namespace testing_support {
 
 std::string fixtureDir();
+// The content paths ("menu/lession2/tiandi3") of every scene whose screen kind is one of `kinds`.
+std::vector<std::string> scenesOfKinds(const std::vector<std::string>& kinds);
 
 // A headless stage with the courseware's kinds over the real content.
 struct Courseware : stage::Headless {
@@ -21,6 +24,8 @@ struct Courseware : stage::Headless {
     courseware::Shell* shell() const;
     // Opens a screen through the shell's own navigation: lesson N, then the contents item or page.
     void openPath(int lesson, const std::string& page);
+    // Starts the shell and opens a scene by its content path ("menu/lession<N>/<page>").
+    void openScene(const std::string& path);
     // The root of the screen that the shell shows now (the slot of the latest completed load).
     stage::Clip* screenRoot() const;
     // The screen object running it.
@@ -36,5 +41,20 @@ struct Courseware : stage::Headless {
     bool hasLine(const std::string& line) const;
     int countLines(const std::string& line) const;
 };
+
+// ---- Tile fill-in screens driven as a child would ----------------------------------------------
+
+// Rests the pointer on a tile for a tick (a pen in hand catches up with it), presses it, lets its
+// copy follow the pointer to a point over two ticks, and releases there.
+void dragTile(Courseware& c, QPointF tile, QPointF to);
+// Fills every judged cell with the given labels (by cell group, "99" leaves a cell empty) by
+// dragging tile copies; false when a label has no tile or a cell does not take it.
+bool fillWith(Courseware& c, courseware::TileFillScreen& s, const std::vector<std::vector<std::string>>& labels);
+// A right filling from the screen's rules: key entries (the first of alternatives), any other tile
+// for open cells, and addends for sum rows found within the copy limits; groups that are never
+// judged get no labels.
+std::vector<std::vector<std::string>> rightFilling(courseware::TileFillScreen& s, const std::vector<std::string>& tiles);
+// The labels the screen's source tiles show, in tile order.
+std::vector<std::string> tileLabels(Courseware& c, courseware::TileFillScreen& s);
 
 }  // namespace testing_support
