@@ -472,8 +472,9 @@ public:
                 !n.has("stroke"))
                 e.style.fill = QColor(Qt::white);
         } else if (k == "image") {
-            if (!checkProps(n, {})) return false;
+            if (!checkProps(n, {"stretch"})) return false;
             e.kind = ElementDef::Kind::Image;
+            if (auto* v = n.prop("stretch")) e.stretch = v->text == "true";
             if (!common(n, e) || !image(n, e)) return false;
         } else if (k == "text") {
             if (!checkProps(n, {"text", "size", "color", "font", "bold", "align", "valign"})) return false;
@@ -625,6 +626,8 @@ public:
         if (n.args.empty()) return fail(n, "'sound' needs a name");
         SoundDef s;
         s.name = n.args[0].text;
+        s.sourceFile = file;
+        s.line = n.line;
         for (const auto& p : n.props) {
             static const std::set<std::string> ok = {"say", "file", "voice", "speed", "pitch"};
             if (!ok.count(p.first)) return fail(p.second, "unknown property '" + p.first + "' on 'sound'");

@@ -72,6 +72,7 @@ struct ElementDef {
     Style style;
     QRectF box;          // Image: the picture's box (empty: natural size); Text: its box
     bool naturalSize = false;
+    bool stretch = false;  // Image: drawn out of its own proportions on purpose
     std::string file;    // Image: absolute path inside the content folder
     TextStyle textStyle;
     std::vector<Key> keys;
@@ -105,6 +106,8 @@ struct SoundDef {
     std::string file;  // absolute path of the sound file (a narration's cached WAV)
     std::string voice = "en-us";
     int speed = 150, pitch = 60;
+    std::string sourceFile;  // where it is written, for messages
+    int line = 0;
     bool isNarration() const { return !say.empty(); }
 };
 

@@ -142,9 +142,16 @@ TEST_P(Stories, OpensFromItsContentsMenuGreetsNarratesAndGoesBack) {
     size_t words = courseware::BaseScreen::words(story.say).size();
     EXPECT_GE(words, 45u) << "about 20 to 60 seconds of speech";
     EXPECT_LE(words, 170u);
-    int before = c.screenRoot()->currentFrame();
+    // The story's pictures start with its words, on the toggle's sounding frame.
+    auto* pictures = dynamic_cast<stage::Clip*>(c.el("title_btn.story"));
+    ASSERT_NE(pictures, nullptr) << "lesson " << n;
+    int before = pictures->currentFrame();
+    EXPECT_LE(before, 2);
     c.advance(3000);
-    EXPECT_NE(c.screenRoot()->currentFrame(), before) << "the pictures move on";
+    EXPECT_GT(pictures->currentFrame(), before + 20) << "the pictures move on with the words";
+    c.clickEl("title_btn");  // quiet again: the opening picture returns
+    EXPECT_EQ(c.el("title_btn.story"), nullptr);
+    EXPECT_NE(c.el("title_btn.rest"), nullptr);
     c.clickEl("_back");
     EXPECT_EQ(s.request(s.ldIndex()), "menu/lession" + std::to_string(n) + "/caidan");
 }

@@ -36,6 +36,7 @@ struct Courseware : stage::Headless {
     }
     // An element of the current screen by name.
     stage::Element* el(const std::string& name) const;
+    // The centre of the part of an element that takes the pointer, in window coordinates.
     QPointF at(const std::string& name) const;
     void clickEl(const std::string& name);
     bool hasLine(const std::string& line) const;

@@ -1,63 +1,76 @@
 // Checks every scene of the content folder: it parses, every import and asset exists, every
 // placed symbol is defined, its class is a registered screen kind, and its screen finds every
-// element and sound it asks for. Prints one line per problem and fails when there is any.
-#include <QDirIterator>
+// element and sound it asks for. Then the content rules (tools/contentrules.h): nothing a child
+// presses lies under the shell's window buttons, pictures keep their proportions, stories keep
+// step with their words and spoken instructions stay short. Prints one line per problem and fails
+// when there is any. `contentcheck [CONTENT_DIR [VOICE_DIR]]`: the story and instruction lengths
+// are read from the spoken files in VOICE_DIR; without them story drift is not checked.
 #include <QGuiApplication>
 #include <iostream>
+#include <set>
 
 #include "screens/kinds.h"
 #include "stage/headless.h"
+#include "tools/contentrules.h"
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     std::string content = argc > 1 ? argv[1] : stage::defaultContentDir();
-    stage::Headless h(courseware::registerKinds, content);
-    int problems = 0, scenes = 0;
-    QDir root(QString::fromStdString(h.library->contentRoot()));
-    QDirIterator it(root.path(), {"*.scene"}, QDir::Files, QDirIterator::Subdirectories);
-    std::vector<std::string> paths;
-    while (it.hasNext()) {
-        QString rel = root.relativeFilePath(it.next());
-        rel.chop(6);
-        paths.push_back(rel.toStdString());
+    std::string voices = argc > 2 ? argv[2] : std::string();
+    stage::Headless h(courseware::registerKinds, content, voices);
+    std::set<std::string> problems;
+    auto report = [&](const std::vector<std::string>& lines) {
+        for (const auto& l : lines)
+            if (problems.insert(l).second) std::cerr << l << "\n";
+    };
+    int scenes = 0, unspoken = 0;
+    std::vector<contentrules::Area> top;
+    {
+        stage::Headless shell(courseware::registerKinds, content, voices);
+        top = contentrules::shellTopAreas(shell);
+        if (top.empty()) report({content + "/start.scene: the shell shows nothing above its screen slots"});
     }
-    std::sort(paths.begin(), paths.end());
-    for (const auto& path : paths) {
+    for (const auto& path : contentrules::scenePaths(h.library->contentRoot())) {
         ++scenes;
         std::string err;
         auto def = h.library->scene(path, err);
         if (!def) {
-            std::cerr << err << "\n";
-            ++problems;
+            report({err});
             continue;
         }
         if (!def->cls.empty() && !h.registry.hasScreen(def->cls)) {
-            std::cerr << def->sourceFile << ": the screen kind '" << def->cls << "' is not registered\n";
-            ++problems;
+            report({def->sourceFile + ": the screen kind '" + def->cls + "' is not registered"});
             continue;
         }
         for (const auto& s : def->symbols)
-            if (!s.second->cls.empty() && !h.registry.hasClipKind(s.second->cls)) {
-                std::cerr << s.second->sourceFile << ":" << s.second->line << ": the clip kind '" << s.second->cls
-                          << "' of the symbol '" << s.first << "' is not registered\n";
-                ++problems;
-            }
+            if (!s.second->cls.empty() && !h.registry.hasClipKind(s.second->cls))
+                report({s.second->sourceFile + ":" + std::to_string(s.second->line) + ": the clip kind '" +
+                        s.second->cls + "' of the symbol '" + s.first + "' is not registered"});
+        report(contentrules::distortedPictures(*def));
+        bool skipped = false;
+        report(contentrules::storyDrift(*def, voices, contentrules::wavSeconds, 0.5, &skipped));
+        unspoken += skipped;
+        report(contentrules::longInstructions(*def, contentrules::wavSeconds));
         // Run the scene's set-up: the screen reports every element or sound it cannot find.
         h.clearDebug();
         h.load(path);
         h.advance(50);
-        for (const auto& line : h.debugLines()) {
-            if (line.find(def->sourceFile) != std::string::npos || line.find("cannot load") != std::string::npos) {
-                std::cerr << line << "\n";
-                ++problems;
-            }
+        for (const auto& line : h.debugLines())
+            if (line.find(def->sourceFile) != std::string::npos || line.find("cannot load") != std::string::npos)
+                report({line});
+        // At entry, and once the entry animations (a contents menu opening, say) have settled.
+        if (path != "start") {
+            report(contentrules::underShell(h, def->sourceFile, top));
+            h.advance(6000);
+            report(contentrules::underShell(h, def->sourceFile, top));
         }
         h.top()->unload();
         h.settle();
     }
-    if (problems) {
-        std::cerr << problems << " problem(s) in " << scenes << " scenes\n";
+    if (unspoken) std::cout << "content: story drift not checked on " << unspoken << " stories (no spoken files)\n";
+    if (!problems.empty()) {
+        std::cerr << problems.size() << " problem(s) in " << scenes << " scenes\n";
         return 1;
     }
     std::cout << "content: " << scenes << " scenes checked\n";

@@ -1,8 +1,8 @@
 // Speaks every narration text of the content into a WAV file with espeak-ng. The file name comes
-// from the text and the voice settings, so an unchanged text is never spoken again.
+// from the text and the voice settings, so an unchanged text is never spoken again. A narration
+// of several lines is also spoken line by line.
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -10,6 +10,7 @@
 #include <map>
 
 #include "stage/scenedef.h"
+#include "tools/contentrules.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -21,22 +22,25 @@ int main(int argc, char** argv) {
     QDir().mkpath(QString::fromStdString(voice));
     stage::SceneLibrary lib(content, voice);
     std::map<std::string, stage::SoundDef> todo;  // by file
-    QDir root(QString::fromStdString(lib.contentRoot()));
-    QDirIterator it(root.path(), {"*.scene"}, QDir::Files, QDirIterator::Subdirectories);
     int failed = 0;
-    while (it.hasNext()) {
-        QString rel = root.relativeFilePath(it.next());
-        rel.chop(6);
+    for (const auto& path : contentrules::scenePaths(lib.contentRoot())) {
         std::string err;
-        auto def = lib.scene(rel.toStdString(), err);
+        auto def = lib.scene(path, err);
         if (!def) {
             std::cerr << err << "\n";
             ++failed;
             continue;
         }
-        for (const auto& s : def->sounds)
-            if (s.second.isNarration() && !QFile::exists(QString::fromStdString(s.second.file)))
-                todo[s.second.file] = s.second;
+        for (const auto& s : def->sounds) {
+            if (!s.second.isNarration()) continue;
+            // A narration of several lines (a story's words, one line per picture) is also spoken
+            // line by line, so that the content check can time its pictures to each line.
+            auto lines = contentrules::narrationLines(s.second, lib.voiceDir());
+            if (lines.size() < 2) lines.clear();
+            lines.push_back(s.second);
+            for (const auto& l : lines)
+                if (!QFile::exists(QString::fromStdString(l.file))) todo[l.file] = l;
+        }
     }
     if (failed) return 1;
     if (todo.empty()) return 0;
@@ -58,8 +62,11 @@ int main(int argc, char** argv) {
             auto p = std::make_unique<QProcess>();
             QString tmp = QString::fromStdString(s->file) + ".part";
             // The words go in on standard input, so that no text is ever read as an option.
-            p->start(espeak, {"-v", QString::fromStdString(s->voice), "-s", QString::number(s->speed), "-p",
-                              QString::number(s->pitch), "-w", tmp, "--stdin"});
+            QStringList args{"-v", QString::fromStdString(s->voice), "-s", QString::number(s->speed), "-p",
+                             QString::number(s->pitch), "-w", tmp, "--stdin"};
+            // A pause to think (<break time="3s"/>) is markup: such a text is read as SSML.
+            if (s->say.find("<break") != std::string::npos) args.prepend("-m");
+            p->start(espeak, args);
             p->write(QByteArray::fromStdString(s->say));
             p->closeWriteChannel();
             jobs[p.get()] = s;

@@ -1,0 +1,224 @@
+// The content rules: each fails on a small broken fixture and holds for every scene of the real
+// content; and the shell driven as a child would, pressing the controls where the window buttons
+// used to lie over them.
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "tests/support.h"
+#include "tools/contentrules.h"
+
+using testing_support::Courseware;
+
+namespace {
+
+std::vector<std::string> realScenes() { return contentrules::scenePaths(stage::defaultContentDir()); }
+
+std::string join(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const auto& l : lines) s += l + "\n";
+    return s;
+}
+
+struct Fixtures : stage::Headless {
+    Fixtures() : stage::Headless(courseware::registerKinds, testing_support::fixtureDir()) {}
+    std::shared_ptr<const stage::SceneDef> def(const std::string& path) {
+        std::string err;
+        auto d = library->scene(path, err);
+        EXPECT_NE(d, nullptr) << err;
+        return d;
+    }
+    std::shared_ptr<const stage::SceneDef> parse(const std::string& text) {
+        std::string err;
+        auto d = library->parseScene(text, "inline.scene", "inline", err);
+        EXPECT_NE(d, nullptr) << err;
+        return d;
+    }
+};
+
+std::string readFixture(const std::string& path) {
+    std::ifstream in(testing_support::fixtureDir() + "/" + path + ".scene");
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Spoken lengths by the words, as if the voices had been made.
+contentrules::Duration lengths(std::map<std::string, double> bySay) {
+    return [bySay](const stage::SoundDef& s) {
+        auto it = bySay.find(s.say);
+        return it == bySay.end() ? -1.0 : it->second;
+    };
+}
+
+}  // namespace
+
+TEST(ContentRules, TheShellsTopElementsComeFromItsScene) {
+    Courseware c;
+    auto top = contentrules::shellTopAreas(c);
+    std::map<std::string, QRectF> byName;
+    for (const auto& a : top) byName[a.name] = a.box;
+    for (const char* n : {"_normal", "_full", "_exit", "jiaobiao"}) {
+        ASSERT_TRUE(byName.count(n)) << n;
+        EXPECT_EQ(byName[n], c.find(n)->bounds(nullptr)) << n;
+        EXPECT_TRUE(QRectF(0, 0, 1280, 720).contains(byName[n])) << n << ": reachable on the stage";
+    }
+    EXPECT_FALSE(byName.count("logo")) << "hidden once the cover shows";
+    EXPECT_FALSE(byName.count("loaderMc")) << "hidden once the cover shows";
+    EXPECT_GE(byName["_exit"].width(), 32) << "big enough for a teacher's press";
+}
+
+TEST(ContentRules, NothingAChildPressesLiesUnderTheShellsTopElements) {
+    std::vector<contentrules::Area> top;
+    {
+        Courseware shell;
+        top = contentrules::shellTopAreas(shell);
+    }
+    Fixtures f;
+    f.load("rules/undershell");
+    f.advance(50);
+    auto broken = contentrules::underShell(f, "undershell.scene", top);
+    EXPECT_NE(join(broken).find("'title_btn' lies under the shell's '_exit'"), std::string::npos) << join(broken);
+    EXPECT_EQ(join(broken).find("_back"), std::string::npos) << join(broken);
+
+    Courseware c;
+    ASSERT_GE(realScenes().size(), 140u);
+    for (const auto& path : realScenes()) {
+        if (path == "start") continue;
+        c.load(path);
+        c.advance(50);
+        EXPECT_EQ(join(contentrules::underShell(c, path, top)), "");
+        c.advance(6000);  // the opening animations have settled
+        EXPECT_EQ(join(contentrules::underShell(c, path, top)), "");
+        c.top()->unload();
+        c.settle();
+    }
+}
+
+TEST(ContentRules, PicturesKeepTheirOwnProportions) {
+    Fixtures f;
+    auto broken = contentrules::distortedPictures(*f.def("rules/stretched"));
+    ASSERT_EQ(broken.size(), 2u) << join(broken);
+    EXPECT_NE(broken[0].find("stretched.scene:4: the picture apple.svg is drawn 2.0 times too wide"), std::string::npos)
+        << broken[0];
+    EXPECT_NE(broken[0].find("a box of its shape: 150.0 100.0 100.0 100.0"), std::string::npos) << broken[0];
+    EXPECT_NE(broken[1].find("stretched.scene:6: the picture apple.svg is drawn 2.0 times too tall"), std::string::npos)
+        << broken[1];
+
+    Courseware c;
+    for (const auto& path : realScenes()) {
+        std::string err;
+        auto def = c.library->scene(path, err);
+        ASSERT_NE(def, nullptr) << err;
+        EXPECT_EQ(join(contentrules::distortedPictures(*def)), "");
+    }
+    // The shared looks that new scenes import.
+    std::string err, shared = "scene width=1280 height=720\nimport library/look\nimport library/money\n";
+    for (const char* s : {"pip", "bo", "kiki", "mira", "mo", "tensmark", "onesmark", "hundredsmark", "gone", "penny1",
+                          "penny2", "penny5", "crown1", "crown2", "crown5", "note1", "note5", "note10"})
+        shared += std::string("place ") + s + " x=100 y=200\n";
+    auto def = c.library->parseScene(shared, "shared.scene", "shared", err);
+    ASSERT_NE(def, nullptr) << err;
+    EXPECT_EQ(join(contentrules::distortedPictures(*def)), "");
+}
+
+TEST(ContentRules, StoryPicturesKeepStepWithTheirWords) {
+    Fixtures f;
+    auto spoken = lengths({{"One apple sits on the table.", 2},
+                           {"A second apple rolls in.", 4},
+                           {"One apple sits on the table.\nA second apple rolls in.", 6}});
+    std::string text = readFixture("rules/drift");
+    auto edit = [](std::string t, std::initializer_list<std::pair<const char*, const char*>> changes) {
+        for (const auto& [from, to] : changes) t = std::regex_replace(t, std::regex(from), to);
+        return t;
+    };
+    struct Case {
+        const char* what;
+        std::string scene;
+        const char* expected;  // a part of the messages
+        const char* absent;    // and what they must not say
+    } cases[] = {
+        {"late", text, "picture 2 comes 2.0 s after its words", "picture 1"},
+        {"late and short", text, "pictures end at 4.5 s and its words at 6.0 s", "picture 1"},
+        {"in step, but short", edit(text, {{"1-40", "1-20"}, {"41-45", "21-45"}}), "pictures end at 4.5 s", "comes"},
+        {"a picture too many", edit(text, {{R"(\\nA second apple rolls in\.)", ""}}),
+         "1 line(s) and its clip 'story' 2 picture(s)", "comes"},
+    };
+    for (const auto& c : cases) {
+        auto def = f.parse(c.scene);
+        ASSERT_NE(def, nullptr) << c.what;
+        auto found = join(contentrules::storyDrift(*def, "", spoken, 0.5));
+        EXPECT_NE(found.find(c.expected), std::string::npos) << c.what << ":\n" << found;
+        EXPECT_EQ(found.find(c.absent), std::string::npos) << c.what << ":\n" << found;
+    }
+    // On time from the first picture to the last word.
+    std::string fine = edit(text, {{"1-40", "1-20"}, {"41-45", "21-60"}, {"length=45", "length=60"}, {"action 45", "action 60"}});
+    EXPECT_EQ(join(contentrules::storyDrift(*f.parse(fine), "", spoken, 0.5)), "");
+    // Without spoken files the rule cannot time the pictures and says so.
+    bool skipped = false;
+    EXPECT_EQ(join(contentrules::storyDrift(*f.parse(fine), "", lengths({}), 0.5, &skipped)), "");
+    EXPECT_TRUE(skipped);
+    // A story whose pictures do not start with its words.
+    auto notInToggle = join(contentrules::storyDrift(*f.def("rules/undershell"), "", spoken, 0.5));
+    EXPECT_NE(notInToggle.find("not in a clip 'story' on frame 2"), std::string::npos) << notInToggle;
+
+    Courseware c;
+    int timed = 0;
+    for (const auto& path : realScenes()) {
+        std::string err;
+        auto def = c.library->scene(path, err);
+        ASSERT_NE(def, nullptr) << err;
+        bool noVoice = false;
+        EXPECT_EQ(join(contentrules::storyDrift(*def, c.library->voiceDir(), contentrules::wavSeconds, 0.5, &noVoice)),
+                  "");
+        timed += contentrules::isStory(*def) && !noVoice;
+    }
+    if (!timed) GTEST_SKIP() << "no spoken files in " << c.library->voiceDir() << ": story timing not checked";
+    EXPECT_EQ(timed, 24);
+}
+
+TEST(ContentRules, SpokenInstructionsStayShort) {
+    Fixtures f;
+    auto def = f.def("rules/longsay");
+    auto estimated = join(contentrules::longInstructions(*def, lengths({})));
+    EXPECT_NE(estimated.find("longsay.scene:4: the narration 'title_sond' runs"), std::string::npos) << estimated;
+    EXPECT_NE(estimated.find("(estimated)"), std::string::npos) << estimated;
+    const std::string& say = def->sounds.at("title_sond").say;
+    EXPECT_EQ(join(contentrules::longInstructions(*def, lengths({{say, 9.5}}))), "") << "the spoken file is short enough";
+    EXPECT_NE(join(contentrules::longInstructions(*def, lengths({{say, 10.5}}))).find("runs 10.5 s"), std::string::npos);
+    EXPECT_EQ(join(contentrules::longInstructions(*def, lengths({{"A story.", 60}, {say, 5}}))), "")
+        << "a story's words are not an instruction";
+
+    Courseware c;
+    for (const auto& path : realScenes()) {
+        std::string err;
+        auto real = c.library->scene(path, err);
+        ASSERT_NE(real, nullptr) << err;
+        EXPECT_EQ(join(contentrules::longInstructions(*real, contentrules::wavSeconds)), "");
+    }
+}
+
+// A child's press on the top edge of the narration toggle, or on the last lesson's button, only
+// does what that control does: the window stays as it is.
+TEST(ContentRules, PressesOnTheControlsNearTheWindowButtonsLeaveTheWindowAlone) {
+    Courseware c;
+    auto& s = c.startShell();
+    c.clickOn("_menu");
+    c.advance(2000);
+    ASSERT_EQ(s.request(s.ldIndex()), "menu");
+    QRectF a24 = c.el("a24")->bounds(nullptr);
+    c.click(QPointF(a24.right() - 4, a24.bottom() - 4));  // its bottom right corner
+    c.advance(3000);
+    EXPECT_EQ(s.request(s.ldIndex()), "menu/lession24/caidan");
+    EXPECT_EQ(c.stage->windowState, 1);
+    c.openPath(14, "tiandi1");
+    c.advance(500);
+    ASSERT_EQ(s.request(s.ldIndex()), "menu/lession14/tiandi1");
+    ASSERT_NE(c.el("title_btn"), nullptr) << join(c.debugLines());
+    QRectF toggle = c.el("title_btn")->bounds(nullptr);
+    c.clearSounds();
+    c.click(QPointF(toggle.center().x(), toggle.top() + 3));  // the speaker's top edge
+    EXPECT_EQ(c.stage->windowState, 1) << "neither quit nor a normal window";
+    EXPECT_EQ(c.soundLog().back(), "play sond");
+}

@@ -1,0 +1,65 @@
+// Rules that every scene of the content must keep beyond parsing and binding: what a child can
+// press, how pictures are drawn, how stories keep step with their words and how long a spoken
+// instruction runs. `contentcheck` runs them over every scene; tests run them on fixtures.
+// Each rule returns one message per problem, naming the file and line (or the element).
+#pragma once
+
+#include <QRectF>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "stage/headless.h"
+
+namespace contentrules {
+
+// A box of the window that something takes, with the name of what takes it.
+struct Area {
+    std::string name;
+    QRectF box;
+};
+
+// The shell's elements that stay above every screen: those of the shell's scene (`start`) stacked
+// above the screen slots and still shown once the cover is up. Runs the shell on `h`.
+std::vector<Area> shellTopAreas(stage::Headless& h);
+
+// The parts of a loaded scene that take the pointer and do something with it: shown, enabled
+// shapes, pictures and texts under an element with pointer handlers (after the screen's set-up).
+std::vector<Area> pointerAreas(const stage::Element& root);
+
+// Rule 1: no pointer-taking element of the scene loaded in `h` lies under a shell top area.
+std::vector<std::string> underShell(stage::Headless& h, const std::string& sceneFile, const std::vector<Area>& top);
+
+// Rule 2: a picture is drawn at its own proportions, within `tolerance` (0.05: five per cent),
+// counting the scales of every element that holds it, unless its `image` node says `stretch=true`.
+std::vector<std::string> distortedPictures(const stage::SceneDef& def, double tolerance = 0.05);
+
+// The length of a narration in seconds, or a negative number when its spoken file is not there.
+using Duration = std::function<double(const stage::SoundDef&)>;
+// Reads the spoken WAV file of a narration.
+double wavSeconds(const stage::SoundDef& s);
+// An estimate from the words when there is no spoken file yet.
+double estimatedSeconds(const stage::SoundDef& s);
+
+// The lines of a narration's words (split at "\n"), each a narration of its own with the same voice.
+std::vector<stage::SoundDef> narrationLines(const stage::SoundDef& s, const std::string& voiceDir);
+
+// Rule 3: a story's pictures keep step with its words. The words `s_qj1` are written one line per
+// picture; the pictures are the children with a frame span of the clip `story` (in the scene's
+// narration toggle `title_btn`, frame 2, so that they start with the words). Picture k starts when
+// line k starts, within `tolerance` seconds, and the last picture lasts until the words end.
+// Returns nothing when the scene is not a story. `skipped` is set when a spoken file is missing.
+std::vector<std::string> storyDrift(const stage::SceneDef& def, const std::string& voiceDir, const Duration& length,
+                                    double tolerance, bool* skipped = nullptr);
+
+// Rule 4: every spoken instruction (every narration except a story's words) is at most
+// `limit` seconds long: the spoken file's length, or an estimate when there is none.
+std::vector<std::string> longInstructions(const stage::SceneDef& def, const Duration& length, double limit = 10);
+
+// The content path of every scene in a content folder ("menu/lession7/tiandi1"), sorted.
+std::vector<std::string> scenePaths(const std::string& contentRoot);
+
+// Is this scene a story (its frame is the story slot)?
+bool isStory(const stage::SceneDef& def);
+
+}  // namespace contentrules
