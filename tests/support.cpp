@@ -1,7 +1,8 @@
 #include "tests/support.h"
 
-#include <QDirIterator>
-#include <algorithm>
+#include "tools/contentrules.h"
+
+#include <QFile>
 #include <functional>
 #include <map>
 
@@ -11,22 +12,17 @@ std::string fixtureDir() { return COURSEWARE_FIXTURE_DIR; }
 
 std::vector<std::string> scenesOfKinds(const std::vector<std::string>& kinds) {
     std::vector<std::string> v;
-    QDir root(QString::fromStdString(stage::defaultContentDir()));
-    QDirIterator it(root.path(), {"*.scene"}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QString f = it.next();
-        QFile file(f);
+    std::string dir = stage::defaultContentDir();
+    for (const auto& path : contentrules::scenePaths(dir)) {
+        QFile file(QString::fromStdString(dir + "/" + path + ".scene"));
         if (!file.open(QIODevice::ReadOnly)) continue;
         QByteArray head = file.read(4096);
         for (const auto& k : kinds)
             if (head.contains(QByteArray::fromStdString("class=" + k + " "))) {
-                QString rel = root.relativeFilePath(f);
-                rel.chop(6);
-                v.push_back(rel.toStdString());
+                v.push_back(path);
                 break;
             }
     }
-    std::sort(v.begin(), v.end());
     return v;
 }
 
