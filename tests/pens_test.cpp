@@ -336,6 +336,48 @@ TEST(MaskedPen, EachPickUpSwapsThePenWithTheInkAndTheTrayPutsItBack) {
     EXPECT_EQ(p.segments(), 0u);
 }
 
+TEST(MaskedPen, TheExtraCellsOfEachScreen) {
+    {  // Lesson 22, page 2: the try-out strip takes copies after the answer cells, never judged.
+        Page p("menu/lession22/tiandi2");
+        auto* s = p.screen<PenFillScreen>();
+        p.pick("_pen");
+        int strip = s->fill->groupIndex("x");
+        testing_support::dragTile(p, p.at("a4"), s->fill->cell(strip, 3)->mapToWindow({0, 0}));
+        EXPECT_EQ(s->fill->cellText(strip, 3), "27");
+        stage::Element* copy = s->fill->recordOf(strip, 3);
+        ASSERT_NE(copy, nullptr);
+        QPointF from = copy->bounds(nullptr).center(), to = s->fill->cell(0, 3)->mapToWindow({0, 0});
+        p.move(from);
+        p.ticks(1);
+        p.press(from);
+        p.move(to);
+        p.release(to);
+        EXPECT_EQ(s->fill->cellText(strip, 3), "99") << "the copy left the strip";
+        EXPECT_EQ(s->fill->cellText(0, 3), "27");
+    }
+    {  // Lesson 22, page 1: the pen-work boxes take no copy; restart empties them.
+        Page p("menu/lession22/tiandi1");
+        auto* s = p.screen<PenFillScreen>();
+        testing_support::dragTile(p, p.at("a0"), p.el("x4")->mapToWindow({0, 0}));
+        EXPECT_EQ(p.el("x4")->text(), "99");
+        p.el("x4")->setText("7");
+        p.el("s12")->setText("7");
+        p.clickEl("restart");
+        EXPECT_EQ(p.el("x4")->text(), "99");
+        EXPECT_EQ(p.el("s12")->text(), "99");
+        EXPECT_EQ(s->fill->toyBox()->children().size(), 0u);
+    }
+    {  // Lesson 24: nothing touches its 42 pen-work boxes, restart included.
+        Page p("menu/lession24/tiandi1");
+        for (const char* box : {"x7", "z10", "c0", "v5", "b8"}) {
+            ASSERT_NE(p.el(box), nullptr) << box;
+            p.el(box)->setText("5");
+        }
+        p.clickEl("restart");
+        for (const char* box : {"x7", "z10", "c0", "v5", "b8"}) EXPECT_EQ(p.el(box)->text(), "5") << box;
+    }
+}
+
 // ---- Every stroke ends at the next release, also off the window --------------------------------------
 
 TEST(FreehandPens, AReleaseOffTheWindowEndsTheStroke) {
