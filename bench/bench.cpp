@@ -254,14 +254,14 @@ void BM_NavigationToCompletion(benchmark::State& st) {
 }
 BENCHMARK(BM_NavigationToCompletion)->Unit(benchmark::kMillisecond);
 
-void BM_DragTileCopy(benchmark::State& st) {
-    // A copy follows the pointer: one move event, one tick, one painted frame at 1920 x 1080.
+// The pointer drags what it holds: one move event, one tick, one painted frame at 1920 x 1080.
+void dragFrames(benchmark::State& st, const char* scene, const char* held) {
     stage::Headless h(courseware::registerKinds);
-    h.load("menu/lession10/tiandi2");
+    h.load(scene);
     h.stage->quiet = true;
-    QPointF tile = h.centre("a0");
-    h.move(tile);
-    h.press(tile);
+    QPointF at = h.centre(held);
+    h.move(at);
+    h.press(at);
     QImage img(1920, 1080, QImage::Format_ARGB32_Premultiplied);
     paintFrame(*h.stage, img, true);
     int i = 0;
@@ -272,8 +272,55 @@ void BM_DragTileCopy(benchmark::State& st) {
         paintFrame(*h.stage, img);
     }
 }
+
+// A tile copy follows the pointer.
+void BM_DragTileCopy(benchmark::State& st) { dragFrames(st, "menu/lession10/tiandi2", "a0"); }
 BENCHMARK(BM_DragTileCopy)->Unit(benchmark::kMillisecond);
 
+// A big number card, raised above the screen, is dragged over the others.
+void BM_DragCard(benchmark::State& st) { dragFrames(st, "menu/lession6/lian1", "a5"); }
+BENCHMARK(BM_DragCard)->Unit(benchmark::kMillisecond);
+
+void BM_MatchLineWithGlow(benchmark::State& st) {
+    // A child joins a pair on the eight-pair screen: a click puts the glow on the item (one painted
+    // frame at 1920 x 1080), the partner's click draws the line and takes the glow off (another).
+    stage::Headless h(courseware::registerKinds);
+    h.load("menu/lession6/tiandi2");
+    h.stage->quiet = true;
+    QImage img(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    paintFrame(*h.stage, img, true);
+    int i = 0;
+    for (auto _ : st) {
+        int k = 1 + i++ % 8;
+        h.click(h.centre("mc" + std::to_string(k)));
+        h.advance(1000.0 / 24);
+        paintFrame(*h.stage, img);
+        h.click(h.centre("nc" + std::to_string(k)));
+        h.advance(1000.0 / 24);
+        paintFrame(*h.stage, img);
+    }
+}
+BENCHMARK(BM_MatchLineWithGlow)->Unit(benchmark::kMillisecond);
+
+void BM_DieRollFrame(benchmark::State& st) {
+    // The die tumbles: one tick and one painted frame at 1920 x 1080 per frame of the roll.
+    stage::Headless h(courseware::registerKinds);
+    h.load("menu/lession11/tiandi3");
+    h.stage->quiet = true;
+    QImage img(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    paintFrame(*h.stage, img, true);
+    for (auto _ : st) {
+        st.PauseTiming();
+        h.advance(1600);  // the last roll has ended
+        h.click(h.centre("touzi"));
+        st.ResumeTiming();
+        for (int f = 0; f < 10; ++f) {
+            h.advance(1000.0 / 24);
+            paintFrame(*h.stage, img);
+        }
+    }
+}
+BENCHMARK(BM_DieRollFrame)->Unit(benchmark::kMillisecond);
 
 void BM_MemoryAfterEveryScreen(benchmark::State& st) {
     // One program run: the shell shows every scene of the content once, as navigation would.

@@ -5,6 +5,11 @@
 #include "screens/pens/penfill.h"
 #include "screens/play/penscreen.h"
 #include "screens/play/rings.h"
+#include "screens/games/cards.h"
+#include "screens/games/dice.h"
+#include "screens/games/dotpath.h"
+#include "screens/games/matching.h"
+#include "screens/games/sorting.h"
 #include "screens/presentation/narration.h"
 #include "screens/presentation/presentation.h"
 #include "shell/menus.h"
@@ -23,6 +28,12 @@ void registerKinds(stage::Registry& r) {
     r.addScreen("penfill", stage::screenFactory<PenFillScreen>(), PenFillScreen::schema());
     r.addScreen("pen", stage::screenFactory<PenScreen>(), PenScreen::schema());
     r.addScreen("rings", stage::screenFactory<RingScreen>(), RingScreen::schema());
+    r.addScreen("listfill", stage::screenFactory<TileFillScreen>(), TileFillScreen::schema());
+    r.addScreen("cards", stage::screenFactory<CardScreen>(), CardScreen::schema());
+    r.addScreen("matching", stage::screenFactory<LineMatchScreen>(), LineMatchScreen::schema());
+    r.addScreen("dotpath", stage::screenFactory<DotPathScreen>(), DotPathScreen::schema());
+    r.addScreen("sorting", stage::screenFactory<SortingScreen>(), SortingScreen::schema());
+    r.addScreen("dice", stage::screenFactory<DiceScreen>(), DiceScreen::schema());
     registerPresentationKinds(r);
     r.addClipKind("wrong", [](stage::Clip& c) { attachSelfRemoving(c); });
 }

@@ -643,6 +643,9 @@ void Clip::showFrame(int f, bool runActions) {
         switch (a.kind) {
         case Action::Kind::Stop: playing_ = false; break;
         case Action::Kind::Play: playing_ = true; break;
+        case Action::Kind::Sound:
+            if (scene()) scene()->playSound(a.label);
+            break;
         case Action::Kind::GotoPlay:
         case Action::Kind::GotoStop: {
             int target = a.label.empty() ? a.frame : frameOf(a.label);

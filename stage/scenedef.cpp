@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <functional>
 #include <set>
 
 #include "stage/pathparse.h"
@@ -548,7 +549,7 @@ public:
     }
 
     bool action(const Node& n, SymbolDef& s) {
-        if (n.args.size() < 2) return fail(n, "'action' needs a frame and what to do: stop, play or goto");
+        if (n.args.size() < 2) return fail(n, "'action' needs a frame and what to do: stop, play, goto or sound");
         double f;
         if (!num(n, n.args[0], f)) return false;
         if (f < 1 || f > 1e6) return fail(n, "an action's frame must be 1 or more");
@@ -569,8 +570,12 @@ public:
                 if (n.args[3].text == "stop") a.kind = Action::Kind::GotoStop;
                 else if (n.args[3].text != "play") return fail(n.args[3], "'goto' ends in play or stop");
             }
+        } else if (what == "sound") {
+            if (n.args.size() < 3) return fail(n, "'sound' needs the name of one of the scene's sounds");
+            a.kind = Action::Kind::Sound;
+            a.label = n.args[2].text;
         } else {
-            return fail(n.args[1], "unknown action '" + what + "': use stop, play or goto");
+            return fail(n.args[1], "unknown action '" + what + "': use stop, play, goto or sound");
         }
         s.actions.emplace(static_cast<int>(f), a);
         return true;
@@ -609,7 +614,7 @@ public:
             }
         }
         for (const auto& a : s.actions)
-            if (!a.second.label.empty() && !s.labels.count(a.second.label))
+            if (a.second.kind != Action::Kind::Sound && !a.second.label.empty() && !s.labels.count(a.second.label))
                 return fail(s.line, 0, "an action goes to the unknown label '" + a.second.label + "'");
         std::set<std::string> names;
         for (const ElementDef& e : s.children) {
@@ -875,6 +880,21 @@ std::shared_ptr<const SceneDef> SceneLibrary::parseScene(const std::string& text
     if (!checkSymbols(*def->root, def->symbols, error, seen, 0)) return nullptr;
     for (auto& s : def->symbols)
         if (!checkSymbols(*s.second, def->symbols, error, seen, 0)) return nullptr;
+    // A frame's sound action names one of the scene's sounds.
+    std::function<bool(const SymbolDef&, int)> sounds = [&](const SymbolDef& sym, int depth) {
+        for (const auto& [frame, a] : sym.actions)
+            if (a.kind == Action::Kind::Sound && !def->sounds.count(a.label)) {
+                error = sym.sourceFile + ":" + std::to_string(sym.line) + ": frame " + std::to_string(frame) +
+                        " plays the sound '" + a.label + "', which the scene does not have";
+                return false;
+            }
+        for (const auto& c : sym.children)
+            if (c.inlineSym && depth < 64 && !sounds(*c.inlineSym, depth + 1)) return false;
+        return true;
+    };
+    if (!sounds(*def->root, 0)) return nullptr;
+    for (auto& s : def->symbols)
+        if (!sounds(*s.second, 0)) return nullptr;
     return def;
 }
 

@@ -81,10 +81,10 @@ struct ElementDef {
 };
 
 struct Action {
-    enum class Kind { Stop, Play, GotoPlay, GotoStop };
+    enum class Kind { Stop, Play, GotoPlay, GotoStop, Sound };
     Kind kind = Kind::Stop;
     int frame = 0;          // target frame for goto (0: use label)
-    std::string label;      // target label for goto
+    std::string label;      // target label for goto; the sound's name for a sound
 };
 
 struct SymbolDef {

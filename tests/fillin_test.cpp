@@ -183,11 +183,11 @@ TEST(AnswerCheck, RestartDuringAMovieClearsUnderIt) {
     EXPECT_TRUE(s.el("da")->enabled());
 }
 
-// ---- Every single-row and grid screen of the content ------------------------------------------
+// ---- Every single-row, grid and list screen of the content ----------------------------------------
 
 namespace {
 
-std::vector<std::string> fillScenes() { return testing_support::scenesOfKinds({"singlerow", "grid"}); }
+std::vector<std::string> fillScenes() { return testing_support::scenesOfKinds({"singlerow", "grid", "listfill"}); }
 
 // Opens a screen through the shell from its path "menu/lession<N>/<page>".
 TileFillScreen* open(Courseware& c, const std::string& path) {

@@ -243,7 +243,7 @@ TEST(Ink, ASegmentRepaintsOnlyItsOwnBoxAndControlsStayReachable) {
     auto ink = b.add(std::make_shared<Ink>());
     ink->lineStyle(4, Qt::black);
     ink->moveTo({100, 100});
-    for (int k = 0; k < 300; ++k) ink->lineTo({100 + (k * 37) % 1000, 100 + (k * 23) % 500});
+    for (int k = 0; k < 300; ++k) ink->lineTo(QPointF(100 + (k * 37) % 1000, 100 + (k * 23) % 500));
     b.render();
     b.stage->takeDirtyRect();
     ink->moveTo({600, 300});
@@ -415,4 +415,21 @@ TEST(FillMachinery, TheCoveredCopyRuleOnARealScreen) {
     EXPECT_EQ(s->fill->cellText(0, 0), "5");
     // Now the cell is judged by what it shows: the "5" is wrong for 13 = 10 + 3.
     EXPECT_FALSE(s->jisuan());
+}
+
+// ---- Feedback movies speak ---------------------------------------------------------------------
+
+TEST(FeedbackMovies, EachSaysItsLineAsItStartsAndAFrameSoundMustExist) {
+    testing_support::Courseware c;
+    auto* s = lessonSevenFirstPage(c);
+    ASSERT_NE(s, nullptr);
+    c.clearSounds();
+    c.clickEl("da");  // nothing filled: a wrong-answer movie
+    c.advance(100);
+    auto log = c.soundLog();
+    EXPECT_NE(std::find(log.begin(), log.end(), "play voice"), log.end());
+    std::string err;
+    auto def = c.library->parseScene("scene fps=24\naction 1 sound cheer\n", "movie.scene", "movie", err);
+    EXPECT_EQ(def, nullptr);
+    EXPECT_NE(err.find("plays the sound 'cheer', which the scene does not have"), std::string::npos) << err;
 }

@@ -23,6 +23,7 @@ void AnswerCheck::panduan(const std::function<bool()>& routine) {
     disable();
     flag = routine();
     R_W = flag ? "dui" : "cuo";
+    if (beforeMovie) beforeMovie(R_W == "dui");
     playMovie(R_W == "dui");
 }
 
@@ -31,6 +32,7 @@ void AnswerCheck::panduan(const std::function<bool()>& routine, const std::funct
     disable();
     flag = routine();
     R_W = flag && extra() ? "dui" : "cuo";
+    if (beforeMovie) beforeMovie(R_W == "dui");
     playMovie(R_W == "dui");
 }
 

@@ -27,6 +27,9 @@ public:
 
     bool flag = false;
     std::string R_W;
+    // Run by panduan with the verdict (true: "dui") after the check routine, before the movie
+    // starts (a screen whose cells answer the verdict with animations of their own).
+    std::function<void(bool right)> beforeMovie;
     bool checking() const { return busy_; }
     stage::Holder* holder() const { return ld_.get(); }
 

@@ -12,7 +12,7 @@ void TileFill::setup() {
     groups_.clear();
     for (const CellGroup& g : p_.groups) {
         Group live;
-        for (const auto& name : g.cells) live.cells.push_back({stage::Handle<>(&s_.need(name)), {}});
+        for (const auto& name : g.cells) live.cells.emplace_back(&s_.need(name));
         groups_.push_back(std::move(live));
     }
     for (size_t t = 0; t < p_.tiles.size(); ++t) {
@@ -86,35 +86,19 @@ stage::Element* TileFill::newest() const {
     return list[static_cast<size_t>(newToyID_)]->onStage() ? list[static_cast<size_t>(newToyID_)].get() : nullptr;
 }
 
-void TileFill::showTop(Cell& c) {
-    stage::Element* cell = c.el.get();
-    if (!cell) return;
-    std::erase_if(c.copies, [](const std::weak_ptr<stage::Element>& w) {
-        auto e = w.lock();
-        return !e || !e->onStage();
-    });
-    cell->setText(c.copies.empty() ? "99" : c.copies.back().lock()->text());
-}
-
 void TileFill::checkFun(stage::Element& copy, int pass) {
     // The copy leaves every cell of the pass it lay on; each such cell reads the copy now on top.
     for (size_t g = 0; g < groups_.size(); ++g) {
         if (p_.groups[g].pass != pass) continue;
-        for (Cell& c : groups_[g].cells) {
-            auto it = std::find_if(c.copies.begin(), c.copies.end(),
-                                   [&](const std::weak_ptr<stage::Element>& w) { return w.lock().get() == &copy; });
-            if (it == c.copies.end()) continue;
-            c.copies.erase(it);
-            showTop(c);
-        }
+        for (CellPile& c : groups_[g].cells) c.lift(copy);
     }
 }
 
 void TileFill::hitTest(stage::Element& copy) {
     if (p_.mode == DropMode::Chain) {
         for (const Group& g : groups_)
-            for (const Cell& c : g.cells)
-                if (stage::Element* cell = c.el.get(); cell && cell->parent() && hits(p_.rule, copy, *cell))
+            for (const CellPile& c : g.cells)
+                if (stage::Element* cell = c.cell(); cell && cell->parent() && hits(p_.rule, copy, *cell))
                     snapTo(copy, *cell);
         return;
     }
@@ -123,13 +107,12 @@ void TileFill::hitTest(stage::Element& copy) {
         bool done = false;
         for (size_t g = 0; g < groups_.size() && !done; ++g) {
             if (p_.groups[g].pass != pass) continue;
-            for (Cell& c : groups_[g].cells) {
-                stage::Element* cell = c.el.get();
+            for (CellPile& c : groups_[g].cells) {
+                stage::Element* cell = c.cell();
                 if (!cell || !cell->parent() || !hits(p_.rule, copy, *cell)) continue;
                 if (p_.groups[g].trace) s_.debug("aa");
                 snapTo(copy, *cell);
-                c.copies.push_back(copy.weak_from_this());
-                cell->setText(copy.text());
+                c.lay(copy);
                 done = true;
                 break;
             }
@@ -141,10 +124,7 @@ void TileFill::restartF() {
     for (auto& t : tiles_)
         if (stage::Element* e = t.get()) e->setVisible(true);
     for (Group& g : groups_)
-        for (Cell& c : g.cells) {
-            c.copies.clear();
-            if (stage::Element* e = c.el.get()) e->setText("99");
-        }
+        for (CellPile& c : g.cells) c.clear();
     toyBox_->removeAllChildren();
     for (auto& list : newToyArr_) list.clear();
     follow_.stop();
@@ -171,15 +151,12 @@ std::string TileFill::cellText(int group, int n) const {
 
 stage::Element* TileFill::cell(int group, int n) const {
     if (n < 0 || n >= cellsIn(group) || groups_.empty()) return nullptr;
-    return groups_[static_cast<size_t>(group)].cells[static_cast<size_t>(n)].el.get();
+    return groups_[static_cast<size_t>(group)].cells[static_cast<size_t>(n)].cell();
 }
 
 stage::Element* TileFill::recordOf(int group, int n) const {
     if (n < 0 || n >= cellsIn(group) || groups_.empty()) return nullptr;
-    const Cell& c = groups_[static_cast<size_t>(group)].cells[static_cast<size_t>(n)];
-    for (auto it = c.copies.rbegin(); it != c.copies.rend(); ++it)
-        if (auto e = it->lock(); e && e->onStage()) return e.get();
-    return nullptr;
+    return groups_[static_cast<size_t>(group)].cells[static_cast<size_t>(n)].top();
 }
 
 }  // namespace courseware

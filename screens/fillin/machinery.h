@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "screens/common/cells.h"
 #include "screens/common/copies.h"
 #include "screens/common/droptest.h"
 #include "screens/common/follow.h"
@@ -82,17 +83,12 @@ private:
 
     BaseScreen& s_;
     TileFillParams p_;
-    struct Cell {
-        stage::Handle<> el;
-        // The copies lying on the cell, in the order they were dropped: the cell reads the one on
-        // top, the copy the child sees; the record is that copy.
-        std::vector<std::weak_ptr<stage::Element>> copies;
-    };
+    // Each cell with the copies lying on it: it reads the copy the child sees on top, and its
+    // record is that copy.
     struct Group {
-        std::vector<Cell> cells;
+        std::vector<CellPile> cells;
     };
     std::vector<Group> groups_;
-    void showTop(Cell& c);
     std::vector<stage::Handle<>> tiles_;
     std::vector<stage::Connection> tilePresses_;
     std::vector<std::vector<stage::ElementPtr>> newToyArr_;
