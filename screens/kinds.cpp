@@ -5,6 +5,7 @@
 #include "screens/pens/penfill.h"
 #include "screens/play/penscreen.h"
 #include "screens/play/rings.h"
+#include "screens/games/cardpen.h"
 #include "screens/games/cards.h"
 #include "screens/games/dice.h"
 #include "screens/games/dotpath.h"
@@ -30,6 +31,7 @@ void registerKinds(stage::Registry& r) {
     r.addScreen("rings", stage::screenFactory<RingScreen>(), RingScreen::schema());
     r.addScreen("listfill", stage::screenFactory<TileFillScreen>(), TileFillScreen::schema());
     r.addScreen("cards", stage::screenFactory<CardScreen>(), CardScreen::schema());
+    r.addScreen("cardpen", stage::screenFactory<CardPenScreen>(), CardPenScreen::schema());
     r.addScreen("matching", stage::screenFactory<LineMatchScreen>(), LineMatchScreen::schema());
     r.addScreen("dotpath", stage::screenFactory<DotPathScreen>(), DotPathScreen::schema());
     r.addScreen("sorting", stage::screenFactory<SortingScreen>(), SortingScreen::schema());

@@ -2,13 +2,16 @@
 // content, driven with the pointer: pick-up and follow, where strokes may start and go, ink that
 // takes the pointer, restart, the masked pen's stacking and tray, and every pen scene solved with
 // a pen in hand.
+#include <functional>
 #include <optional>
 
+#include "screens/games/cardpen.h"
 #include "screens/pens/penfill.h"
 #include "screens/play/penscreen.h"
 #include "screens/play/rings.h"
 #include "tests/support.h"
 
+using courseware::CardPenScreen;
 using courseware::FreehandPen;
 using courseware::PenFillScreen;
 using courseware::PenScreen;
@@ -30,6 +33,7 @@ struct Page : Courseware {
     FreehandPen* pen() {
         if (auto* s = screen<PenFillScreen>()) return s->pen.get();
         if (auto* s = screen<PenScreen>()) return s->pen.get();
+        if (auto* s = screen<CardPenScreen>()) return s->pen.get();
         return nullptr;
     }
     stage::Ink& ink() { return *pen()->ink(); }
@@ -91,8 +95,24 @@ struct Page : Courseware {
     QColor pixel(QPointF p) { return render().pixelColor(static_cast<int>(p.x()), static_cast<int>(p.y())); }
 };
 
+// Items of a circle group that meet its rule: `pick` of them adding up to its total.
+std::vector<std::string> rightCircles(const CardPenScreen::CircleGroup& g) {
+    std::vector<std::string> chosen;
+    std::function<bool(size_t, int, int)> search = [&](size_t from, int left, int remaining) {
+        if (left == 0) return remaining == 0;
+        for (size_t i = from; i < g.items.size(); ++i) {
+            chosen.push_back(g.items[i].get()->name());
+            if (search(i + 1, left - 1, remaining - stage::textToInt(g.items[i].get()->text()))) return true;
+            chosen.pop_back();
+        }
+        return false;
+    };
+    search(0, g.pick, g.total);
+    return chosen;
+}
+
 const char* penOf(Page& p) {
-    for (const char* n : {"mcPen1", "mcPen", "_pen"})
+    for (const char* n : {"mcPen1", "mcPen", "_pen", "pen"})
         if (p.el(n)) return n;
     return "";
 }
@@ -488,6 +508,108 @@ TEST(RingCircling, OnlyTheFourthRingAloneIsRight) {
     EXPECT_TRUE(ringShows());
 }
 
+// ---- Number cards with a pen ---------------------------------------------------------------------
+
+TEST(CardsWithABoardPen, APressedCardComesAboveTheInkAndThePenAboveIt) {
+    Page p("menu/lession2/lian1");
+    auto* s = p.screen<CardPenScreen>();
+    ASSERT_NE(s, nullptr);
+    p.pick("mcPen");
+    // A stroke from the board over two cards never pressed: the ink lies above them.
+    QPointF board = p.drawSpot(), a0 = p.el("a0")->mapToWindow({0, 0}), a1 = p.el("a1")->mapToWindow({0, 0});
+    p.stroke({board, {600, 480}, a0, a1});
+    ASSERT_TRUE(within(p.stage->hitTest(a1), &p.ink()));
+    // A press on that ink reaches the ink, not the card; one on the card's bare part drags it.
+    testing_support::dragCard(p, *p.el("a1"), {700, 200});
+    EXPECT_EQ(p.el("a1")->mapToWindow({0, 0}), a1) << "the ink took the press";
+    p.move(a1 + QPointF(0, -30));
+    p.ticks(1);
+    p.press(a1 + QPointF(0, -30));
+    EXPECT_EQ(p.root()->children().back().get(), p.el("mcPen")) << "the pen is raised after the card";
+    EXPECT_EQ(p.index("a1"), p.index("mcPen") - 1);
+    EXPECT_GT(p.index("a1"), p.index(&p.ink()));
+    p.move(s->cards->cell(1)->mapToWindow({0, 0}) + QPointF(0, -50));
+    p.release(s->cards->cell(1)->mapToWindow({0, 0}) + QPointF(0, -50));
+    EXPECT_EQ(s->cards->cellText(1), "4");
+    EXPECT_LT(p.index("a0"), p.index(&p.ink())) << "a card never pressed stays under the ink";
+    // Restart: cards home, cells empty, ink gone; the pen still in hand draws at once.
+    p.clickEl("restart");
+    EXPECT_EQ(p.segments(), 0u);
+    EXPECT_EQ(s->cards->cellText(1), "99");
+    EXPECT_EQ(p.el("a1")->mapToWindow({0, 0}), a1);
+    p.line(board);
+    EXPECT_GT(p.segments(), 0u);
+}
+
+TEST(CardsWithCircling, CirclesAreJudgedByTheirCountAndSumWithTheCells) {
+    const std::vector<std::string> key = {"18", "11", "7", "19", "11", "8"};
+    struct Case {
+        std::vector<std::string> mc, nc;
+        bool cellsRight;
+        const char* want;
+        std::vector<const char*> traces;  // "bb" and "aa" when a group's count is wrong
+    } cases[] = {
+        {{"mc0", "mc1", "mc4"}, {"nc0", "nc1", "nc2", "nc4"}, true, "dui", {}},  // 1 + 1 + 5, 1 + 1 + 1 + 5
+        {{"mc0", "mc1", "mc4"}, {"nc0", "nc1", "nc2", "nc4"}, false, "cuo", {}},
+        {{"mc0", "mc2", "mc4"}, {"nc0", "nc1", "nc2", "nc4"}, true, "cuo", {}},  // 1 + 2 + 5 is not 7
+        {{"mc0", "mc1", "mc2", "mc4"}, {"nc0", "nc1", "nc2", "nc4"}, true, "cuo", {"bb"}},  // four in mc
+        {{"mc0", "mc1", "mc4"}, {"nc3", "nc4", "nc0"}, true, "cuo", {"aa"}},  // 2 + 5 + 1 is 8, but three
+        {{}, {}, true, "cuo", {"bb", "aa"}},
+    };
+    for (const auto& c : cases) {
+        Page p("menu/lession17/lian1");
+        auto* s = p.screen<CardPenScreen>();
+        ASSERT_NE(s, nullptr);
+        p.clickEl("mc0");
+        EXPECT_FALSE(s->circled("mc0")) << "no pen in hand: nothing is circled";
+        p.pick("pen");
+        if (c.cellsRight) {
+            ASSERT_TRUE(testing_support::layCards(p, *s->cards, key));
+        }
+        for (const auto& group : {c.mc, c.nc})
+            for (const auto& item : group) p.clickEl(item);
+        p.clearDebug();
+        p.clickEl("da");
+        EXPECT_EQ(s->check.R_W, c.want) << c.mc.size() << " " << c.nc.size();
+        for (const char* t : {"bb", "aa"}) {
+            bool traced = std::find_if(c.traces.begin(), c.traces.end(), [&](const char* x) { return std::string(x) == t; }) != c.traces.end();
+            EXPECT_EQ(p.hasLine(t), traced) << t;
+        }
+        p.advance(4000);
+    }
+}
+
+TEST(CardsWithCircling, ThePenCirclesAndUncirclesAndRestartClearsEveryCircle) {
+    Page p("menu/lession17/lian1");
+    auto* s = p.screen<CardPenScreen>();
+    EXPECT_EQ(p.root()->children().back().get(), p.el("pen")) << "the pen lies on top from the start";
+    QPointF home = p.el("pen")->pos();
+    p.pick("pen");
+    p.clickEl("mc3");
+    EXPECT_TRUE(s->circled("mc3"));
+    p.clickEl("mc3");
+    EXPECT_FALSE(s->circled("mc3")) << "a second click uncircles";
+    p.clickEl("nc5");
+    p.clickEl("restart");
+    EXPECT_FALSE(s->circled("nc5"));
+    EXPECT_TRUE(s->circler.following()) << "restart leaves the pen in hand";
+    p.clickEl("nc5");
+    EXPECT_TRUE(s->circled("nc5")) << "the next click circles at once";
+    // A dragged card moves at its own stacking place, under the pen.
+    int card = p.index("a2");
+    p.move(p.el("a2")->mapToWindow({0, 0}));
+    p.ticks(1);
+    p.press(p.el("a2")->mapToWindow({0, 0}));
+    EXPECT_EQ(p.index("a2"), card);
+    p.release(p.el("a2")->mapToWindow({0, 0}));
+    // The tray puts the pen back; then items take no circles.
+    p.clickEl("kuang");
+    EXPECT_EQ(p.el("pen")->pos(), home);
+    EXPECT_FALSE(s->circler.isPen);
+    p.clickEl("mc0");
+    EXPECT_FALSE(s->circled("mc0"));
+}
+
 // ---- Every pen scene, solved with a pen in hand -----------------------------------------------------
 
 class PenScenes : public ::testing::TestWithParam<std::string> {};
@@ -527,6 +649,30 @@ TEST_P(PenScenes, SolvableByThePointerWithAPenInHandAndRightOnlyWhenRight) {
                     return;
                 }
         ADD_FAILURE() << "no judged cell held a copy";
+    } else if (auto* s = p.screen<CardPenScreen>()) {
+        p.clickEl("da");
+        EXPECT_EQ(s->check.R_W, "cuo") << "the untouched screen is wrong";
+        p.advance(4000);
+        ASSERT_TRUE(testing_support::layCards(p, *s->cards, s->rule.key)) << "the key can be laid with the pointer";
+        std::string last;
+        for (const auto& g : s->groups) {
+            auto items = rightCircles(g);
+            ASSERT_EQ(static_cast<int>(items.size()), g.pick) << "the group " << g.prefix << " can meet its rule";
+            for (const auto& item : items) p.clickEl(item);
+            last = items.back();
+        }
+        p.clickEl("da");
+        EXPECT_EQ(s->check.R_W, "dui");
+        p.advance(4000);
+        if (!last.empty()) {
+            p.clickEl(last);  // one circle taken away
+        } else {
+            stage::Element* card = s->cards->recordOf(s->cards->bNum() - 1);
+            ASSERT_NE(card, nullptr);
+            testing_support::dragCard(p, *card, {640, 40});
+        }
+        p.clickEl("da");
+        EXPECT_EQ(s->check.R_W, "cuo");
     } else if (auto* s = p.screen<RingScreen>()) {
         for (int r = 1; r <= 4; ++r)
             if (s->circled(r) != (r == 4)) p.clickEl("quan" + std::to_string(r));
@@ -546,7 +692,7 @@ TEST_P(PenScenes, SolvableByThePointerWithAPenInHandAndRightOnlyWhenRight) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Content, PenScenes,
-                         ::testing::ValuesIn(testing_support::scenesOfKinds({"penfill", "pen", "rings"})),
+                         ::testing::ValuesIn(testing_support::scenesOfKinds({"penfill", "pen", "rings", "cardpen"})),
                          [](const auto& info) {
                              std::string s = info.param;
                              for (char& ch : s)

@@ -205,4 +205,29 @@ std::vector<std::string> tileLabels(Courseware& c, courseware::TileFillScreen& s
     return v;
 }
 
+void dragCard(Courseware& c, const stage::Element& card, QPointF to) {
+    QPointF from = card.mapToWindow(QPointF(0, 0));
+    c.move(from);
+    c.advance(42);
+    c.press(from);
+    c.move((from + to) / 2);
+    c.advance(42);
+    c.move(to);
+    c.release(to);
+}
+
+bool layCards(Courseware& c, const courseware::NumberCards& cards, const std::vector<std::string>& labels) {
+    std::multimap<std::string, int> free;  // the cards by label, each label's cards in card order
+    for (int i = 0; i < cards.aNum(); ++i) free.emplace(cards.card(i)->text(), i);
+    for (size_t b = 0; b < labels.size(); ++b) {
+        if (labels[b] == "99") continue;
+        auto it = free.find(labels[b]);
+        if (it == free.end()) return false;
+        dragCard(c, *cards.card(it->second), cards.cell(static_cast<int>(b))->mapToWindow(QPointF(0, 0)));
+        free.erase(it);
+        if (cards.cellText(static_cast<int>(b)) != labels[b]) return false;
+    }
+    return true;
+}
+
 }  // namespace testing_support

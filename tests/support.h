@@ -6,6 +6,7 @@
 #include <string>
 
 #include "screens/fillin/tilefill.h"
+#include "screens/games/cards.h"
 #include "screens/kinds.h"
 #include "shell/shell.h"
 #include "stage/headless.h"
@@ -57,5 +58,14 @@ bool fillWith(Courseware& c, courseware::TileFillScreen& s, const std::vector<st
 std::vector<std::vector<std::string>> rightFilling(courseware::TileFillScreen& s, const std::vector<std::string>& tiles);
 // The labels the screen's source tiles show, in tile order.
 std::vector<std::string> tileLabels(Courseware& c, courseware::TileFillScreen& s);
+
+// ---- Number cards driven as a child would --------------------------------------------------------
+
+// Rests the pointer on a card's origin for a tick, presses it there, drags it so that its origin
+// comes to `to`, and releases there.
+void dragCard(Courseware& c, const stage::Element& card, QPointF to);
+// Lays labels on the cells b0.. in order, each with a card of that label not used yet; "99" leaves
+// a cell empty. False when the cards run out or a cell does not take its card.
+bool layCards(Courseware& c, const courseware::NumberCards& cards, const std::vector<std::string>& labels);
 
 }  // namespace testing_support
