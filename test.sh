@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs the tests: the full suite, then the unit
-# tests again under the address and undefined-behaviour sanitizers, and the short benchmarks.
+# Installs what is missing, builds everything and runs the tests: the full suite; then, built with
+# clang, the unit tests again under the address and undefined-behaviour sanitizers (float-to-int
+# conversions included) and a short run of each fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh --test
@@ -10,8 +11,27 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
 
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCOURSEWARE_SANITIZE=ON -DCOURSEWARE_BENCH=OFF \
+# Everything builds with clang too; the sanitizers run the unit tests.
+cmake -S . -B build-asan -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCOURSEWARE_SANITIZE=ON \
   -DCOURSEWARE_VOICES=OFF
-cmake --build build-asan -j"$jobs" --target unit_tests
+cmake --build build-asan -j"$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j"$jobs" -L unit)
+
+# The fuzz targets, each for a short fixed time from the seed corpus (new inputs go to a scratch
+# folder, not into the repository). COURSEWARE_FUZZ_SECONDS sets the time of each.
+cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCOURSEWARE_FUZZ=ON \
+  -DCOURSEWARE_VOICES=OFF -DCOURSEWARE_BENCH=OFF -DBUILD_TESTING=OFF
+cmake --build build-fuzz -j"$jobs" --target scene_fuzz screen_fuzz
+for target in scene_fuzz screen_fuzz; do
+  scratch="$(mktemp -d)"
+  mkdir "$scratch/corpus" "$scratch/found"
+  if ! (cd build-fuzz && LSAN_OPTIONS=suppressions=../fuzz/lsan.supp QT_QPA_PLATFORM=offscreen \
+      "fuzz/$target" -max_total_time="${COURSEWARE_FUZZ_SECONDS:-25}" -timeout=20 -rss_limit_mb=4096 \
+      -dict=../fuzz/scene.dict -artifact_prefix="$scratch/found/" "$scratch/corpus" ../fuzz/corpus); then
+    echo "$target found a fault; the input is in $scratch/found"
+    exit 1
+  fi
+  rm -rf "$scratch"
+done
+echo "fuzz targets: no finding"

@@ -277,6 +277,60 @@ void dragFrames(benchmark::State& st, const char* scene, const char* held) {
 void BM_DragTileCopy(benchmark::State& st) { dragFrames(st, "menu/lession10/tiandi2", "a0"); }
 BENCHMARK(BM_DragTileCopy)->Unit(benchmark::kMillisecond);
 
+void BM_ToyBoardStroke(benchmark::State& st) {
+    // Drawing on a toy board with toys on it and the pen in hand: one move over the board (one
+    // segment), one tick of the pen's follow, one painted frame at 1920 x 1080.
+    stage::Headless h(courseware::registerKinds);
+    h.load("menu/lession2/ketang2");
+    h.stage->quiet = true;
+    h.clickOn("btnMenu");
+    for (int k = 0; k < 25; ++k) {
+        QPointF item = h.centre("btn" + std::to_string(k));
+        QPointF to(190 + (k % 5) * 110, 160 + (k / 5) * 85);
+        h.move(item);
+        h.press(item);
+        h.advance(1000.0 / 24);
+        h.move(to);
+        h.release(to);
+    }
+    h.clickOn("btnMenu");
+    h.clickOn("penArea");
+    h.move(QPointF(160, 560));
+    h.press(QPointF(160, 560));
+    QImage img(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    paintFrame(*h.stage, img, true);
+    int i = 0;
+    for (auto _ : st) {
+        ++i;
+        h.move(QPointF(160 + (i * 37) % 580, 130 + (i * 23) % 440));
+        h.advance(1000.0 / 24);
+        paintFrame(*h.stage, img);
+    }
+}
+BENCHMARK(BM_ToyBoardStroke)->Unit(benchmark::kMillisecond);
+
+void BM_ToyPanelScroll(benchmark::State& st) {
+    // Scrolling the open toy panel of lesson 11 by its drag surface: one move, one tick, one
+    // painted frame at 1920 x 1080.
+    stage::Headless h(courseware::registerKinds);
+    h.load("menu/lession11/ketang2");
+    h.stage->quiet = true;
+    h.clickOn("btnMenu");
+    QPointF surface(1049, 400);
+    h.move(surface);
+    h.press(surface);
+    QImage img(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    paintFrame(*h.stage, img, true);
+    int i = 0;
+    for (auto _ : st) {
+        ++i;
+        h.move(QPointF(surface.x(), surface.y() + ((i / 20) % 2 ? 1 : -1) * (i % 20) * 12));
+        h.advance(1000.0 / 24);
+        paintFrame(*h.stage, img);
+    }
+}
+BENCHMARK(BM_ToyPanelScroll)->Unit(benchmark::kMillisecond);
+
 // A big number card, raised above the screen, is dragged over the others.
 void BM_DragCard(benchmark::State& st) { dragFrames(st, "menu/lession6/lian1", "a5"); }
 BENCHMARK(BM_DragCard)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,5 @@
-// Fuzzes the scene parser: any bytes must give a definition or an error, never a crash.
-#include <QCoreApplication>
+// Fuzzes the scene parser: any bytes must give a definition or an error, never a crash, a hang or
+// unbounded memory.
 #include <cstdint>
 #include <string>
 

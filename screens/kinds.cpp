@@ -11,6 +11,10 @@
 #include "screens/games/dotpath.h"
 #include "screens/games/matching.h"
 #include "screens/games/sorting.h"
+#include "screens/pens/colouring.h"
+#include "screens/pens/colourpens.h"
+#include "screens/pens/hundredchart.h"
+#include "screens/play/play.h"
 #include "screens/presentation/narration.h"
 #include "screens/presentation/presentation.h"
 #include "shell/menus.h"
@@ -32,11 +36,17 @@ void registerKinds(stage::Registry& r) {
     r.addScreen("listfill", stage::screenFactory<TileFillScreen>(), TileFillScreen::schema());
     r.addScreen("cards", stage::screenFactory<CardScreen>(), CardScreen::schema());
     r.addScreen("cardpen", stage::screenFactory<CardPenScreen>(), CardPenScreen::schema());
+    r.addScreen("colourpens", stage::screenFactory<ColourPenScreen>(), ColourPenScreen::schema());
+    r.addScreen("hundredchart", stage::screenFactory<HundredChartScreen>(), HundredChartScreen::schema());
+    r.addScreen("barchart", stage::screenFactory<BarChartScreen>(), BarChartScreen::schema());
+    r.addScreen("swatchcolour", stage::screenFactory<SwatchColourScreen>(), SwatchColourScreen::schema());
+    r.addScreen("paircolour", stage::screenFactory<PairColourScreen>(), PairColourScreen::schema());
     r.addScreen("matching", stage::screenFactory<LineMatchScreen>(), LineMatchScreen::schema());
     r.addScreen("dotpath", stage::screenFactory<DotPathScreen>(), DotPathScreen::schema());
     r.addScreen("sorting", stage::screenFactory<SortingScreen>(), SortingScreen::schema());
     r.addScreen("dice", stage::screenFactory<DiceScreen>(), DiceScreen::schema());
     registerPresentationKinds(r);
+    registerPlayKinds(r);
     r.addClipKind("wrong", [](stage::Clip& c) { attachSelfRemoving(c); });
 }
 

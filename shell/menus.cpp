@@ -36,7 +36,7 @@ void ContentsMenu::setup() {
             }
         });
     }
-    int stopFrame = static_cast<int>(dataArg(data("stop"), 0, 0));  // bounded by the schema
+    int stopFrame = stage::toInt(dataArg(data("stop"), 0, 0));  // bounded by the schema
     if (stopFrame < 1) {
         debug(instance().def().sourceFile + ": a contents menu needs its stop frame in its data (stop 61)");
         return;

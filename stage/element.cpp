@@ -1,17 +1,19 @@
 #include "stage/element.h"
 
+#include <QBuffer>
 #include <QFont>
-#include <QHash>
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QPixmap>
 #include <QSvgRenderer>
+#include <QXmlStreamReader>
 #include <algorithm>
 #include <cmath>
 #include <deque>
 #include <tuple>
 
+#include "stage/files.h"
 #include "stage/stage.h"
 
 namespace stage {
@@ -331,23 +333,84 @@ struct PictureSource {
     std::unique_ptr<QSvgRenderer> svg;
     QImage image;
     QSizeF natural;
+    std::string problem;  // why it cannot be shown; empty when it can
 };
+
+constexpr uint64_t kMaxPictureBytes = 8u << 20;
+
+// Why SVG text cannot be shown, or empty. Art refers to nothing outside itself: an href that is
+// not a fragment of the same document ("#id") would let a picture show any file on the computer.
+std::string svgProblem(const std::string& bytes) {
+    QXmlStreamReader xml(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        for (const QXmlStreamAttribute& a : xml.attributes()) {
+            if (a.name() != QLatin1String("href")) continue;
+            QString ref = a.value().trimmed().toString();
+            if (ref.startsWith('#')) continue;
+            if (ref.size() > 60) ref = ref.left(60) + "...";
+            return "refers to '" + ref.toStdString() + "' (line " + std::to_string(xml.lineNumber()) +
+                   "); art may refer only to its own parts";
+        }
+    }
+    if (xml.hasError())
+        return "is not well-formed SVG (line " + std::to_string(xml.lineNumber()) + ": " +
+               xml.errorString().toStdString() + ")";
+    return {};
+}
+
+void loadPicture(const std::string& file, PictureSource& src) {
+    std::string bytes, why;
+    uint64_t size = 0;
+    if (!readRegularFile(file, kMaxPictureBytes + 1, bytes, size, why)) {
+        src.problem = why;
+        return;
+    }
+    if (size == 0 || bytes.empty()) {
+        src.problem = "is an empty file";
+        return;
+    }
+    if (size > kMaxPictureBytes || bytes.size() > kMaxPictureBytes) {
+        src.problem = "is larger than the " + std::to_string(kMaxPictureBytes >> 20) + " MiB a picture may have";
+        return;
+    }
+    QByteArray data(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    if (QString::fromStdString(file).endsWith(".svg", Qt::CaseInsensitive)) {
+        src.problem = svgProblem(bytes);
+        if (!src.problem.empty()) return;
+        src.svg = std::make_unique<QSvgRenderer>(data);
+        if (!src.svg->isValid()) {
+            src.problem = "is not an SVG picture that can be shown";
+            src.svg.reset();
+            return;
+        }
+        src.natural = src.svg->viewBoxF().size();
+        return;
+    }
+    QBuffer buf(&data);
+    buf.open(QIODevice::ReadOnly);
+    QImageReader r(&buf);
+    r.setAllocationLimit(64);
+    QByteArray format = r.format().toLower();
+    if (format == "svg" || format == "svgz") {
+        // SVG under another name would be drawn without the check above.
+        src.problem = "holds SVG but is not named .svg";
+        return;
+    }
+    src.image = r.read();
+    if (src.image.isNull()) {
+        src.problem = "is not a picture that can be read (" + r.errorString().toStdString() + ")";
+        return;
+    }
+    src.natural = src.image.size();
+}
 
 PictureSource& pictureSource(const std::string& file) {
     static std::map<std::string, std::unique_ptr<PictureSource>> cache;
     auto& slot = cache[file];
     if (!slot) {
         slot = std::make_unique<PictureSource>();
-        QString f = QString::fromStdString(file);
-        if (f.endsWith(".svg", Qt::CaseInsensitive)) {
-            slot->svg = std::make_unique<QSvgRenderer>(f);
-            if (slot->svg->isValid()) slot->natural = slot->svg->viewBoxF().size();
-        } else {
-            QImageReader r(f);
-            r.setAllocationLimit(64);
-            slot->image = r.read();
-            slot->natural = slot->image.size();
-        }
+        loadPicture(file, *slot);
     }
     return *slot;
 }
@@ -400,10 +463,12 @@ double deviceScaleOf(const QPainter& p) {
 
 QSizeF pictureNaturalSize(const std::string& file) { return pictureSource(file).natural; }
 
+const std::string& pictureProblem(const std::string& file) { return pictureSource(file).problem; }
+
 void Picture::paintContent(QPainter& p) const {
     if (box_.width() <= 0 || box_.height() <= 0) return;
     double s = deviceScaleOf(p);
-    QSize dev(static_cast<int>(std::ceil(box_.width() * s)), static_cast<int>(std::ceil(box_.height() * s)));
+    QSize dev(toInt(std::ceil(box_.width() * s), 1, 1 << 20), toInt(std::ceil(box_.height() * s), 1, 1 << 20));
     if (dev.width() > 4096 || dev.height() > 4096) dev = dev.scaled(4096, 4096, Qt::KeepAspectRatio);
     const QImage& img = renderedPicture(file_, dev);
     p.drawImage(box_, img);
@@ -420,7 +485,7 @@ void TextField::setValue(const std::string& t) {
 void TextField::paintContent(QPainter& p) const {
     if (text_.empty()) return;
     QFont f(QString::fromStdString(style_.font));
-    f.setPixelSize(std::max(1, static_cast<int>(std::lround(style_.size))));
+    f.setPixelSize(toInt(std::round(style_.size), 1, 4096));
     f.setBold(style_.bold);
     p.setFont(f);
     p.setPen(style_.color);
@@ -700,49 +765,92 @@ void Clip::applyKeys(Element& e, const ElementDef& d) const {
     e.scripted = false;
 }
 
+namespace {
+bool showsOn(const ElementDef& d, int frame) { return frame >= d.from && frame <= d.to; }
+}  // namespace
+
 void Clip::syncChildren() {
     if (!def_ || !scene()) return;
     const auto& defs = def_->children;
-    bool added = false;
+    // What the timeline placed and still shows, by its place in the symbol: one pass, so a frame
+    // with many elements costs time in proportion to them.
+    std::vector<Element*> existing(defs.size(), nullptr);
+    for (const auto& c : children_)
+        if (c->placement >= 0 && static_cast<size_t>(c->placement) < defs.size()) existing[static_cast<size_t>(c->placement)] = c.get();
+    std::vector<ElementPtr> added;
+    bool removing = false;
     for (size_t i = 0; i < defs.size(); ++i) {
         const ElementDef& d = defs[i];
-        bool active = frame_ >= d.from && frame_ <= d.to;
-        Element* existing = nullptr;
-        for (const auto& c : children_)
-            if (c->placement == static_cast<int>(i)) {
-                existing = c.get();
-                break;
-            }
-        if (active && !existing) {
+        bool active = showsOn(d, frame_);
+        if (active && !existing[i]) {
             Builder b(scene()->defPtr(), scene());
             ElementPtr e = b.element(d);
             if (!e) continue;
             e->placement = static_cast<int>(i);
-            size_t at = 0;
-            for (size_t k = 0; k < children_.size(); ++k) {
-                int pl = children_[k]->placement;
-                if (pl > static_cast<int>(i)) break;
-                if (pl >= 0 || pl == Element::kUnderTimeline) at = k + 1;
-            }
-            addChildAt(e, at);
-            applyKeys(*e, d);
-            if (e->kind() == Kind::Clip) {
-                auto* c = static_cast<Clip*>(e.get());
-                c->enter();
-                if (!c->symbol()->cls.empty()) {
-                    if (auto* f = scene()->stage().registry().clipKind(c->symbol()->cls)) (*f)(*c);
-                    else scene()->debug("the clip kind '" + c->symbol()->cls + "' of the symbol '" +
-                                        c->symbol()->name + "' is not known");
-                }
-            }
-            added = true;
-        } else if (!active && existing) {
-            removeChild(existing);
-        } else if (active && existing) {
-            applyKeys(*existing, d);
+            added.push_back(std::move(e));
+        } else if (!active && existing[i]) {
+            removing = true;
+        } else if (active) {
+            applyKeys(*existing[i], d);
         }
     }
-    if (added) {
+    if (!removing && added.empty()) return;
+    // One pass rebuilds the stacking order: elements that left go, and each new element goes
+    // just above the last timeline element below it in the symbol, under elements added by code.
+    std::vector<ElementPtr> old = std::move(children_);
+    children_.clear();
+    children_.reserve(old.size() + added.size());
+    std::vector<ElementPtr> byCode;  // code-added children not yet placed
+    std::vector<ElementPtr> gone;    // kept alive until the order is rebuilt
+    auto flushCode = [&] {
+        for (auto& c : byCode) children_.push_back(std::move(c));
+        byCode.clear();
+    };
+    size_t next = 0;
+    auto insertUpTo = [&](int placement) {
+        // New elements that belong below `placement`.
+        for (; next < added.size() && added[next]->placement < placement; ++next) {
+            attach(added[next]);
+            children_.push_back(added[next]);
+        }
+    };
+    for (auto& c : old) {
+        int pl = c->placement;
+        if (pl >= 0) {
+            if (removing && static_cast<size_t>(pl) < defs.size() && !showsOn(defs[static_cast<size_t>(pl)], frame_)) {
+                c->changed();
+                c->parent_ = nullptr;
+                gone.push_back(std::move(c));
+                continue;
+            }
+            insertUpTo(pl);
+            flushCode();
+            children_.push_back(std::move(c));
+        } else if (pl == Element::kUnderTimeline) {
+            flushCode();
+            children_.push_back(std::move(c));
+        } else {
+            byCode.push_back(std::move(c));
+        }
+    }
+    insertUpTo(INT_MAX);
+    flushCode();
+    for (auto& e : added) e->changedPlace();
+    gone.clear();
+    for (auto& e : added) {
+        if (e->parent() != this) continue;  // code run by an earlier one took it away
+        applyKeys(*e, *e->def);
+        if (e->kind() == Kind::Clip) {
+            auto* c = static_cast<Clip*>(e.get());
+            c->enter();
+            if (!c->symbol()->cls.empty()) {
+                if (auto* f = scene()->stage().registry().clipKind(c->symbol()->cls)) (*f)(*c);
+                else scene()->debug("the clip kind '" + c->symbol()->cls + "' of the symbol '" +
+                                    c->symbol()->name + "' is not known");
+            }
+        }
+    }
+    if (!added.empty()) {
         for (const auto& c : children_) {
             if (!c->def || c->def->mask.empty() || c->mask()) continue;
             if (Element* m = child(c->def->mask)) c->setMask(m);
@@ -801,6 +909,10 @@ ElementPtr Builder::element(const ElementDef& d) {
         e = std::make_shared<Shape>(d.path, d.style);
         break;
     case ElementDef::Kind::Image: {
+        const std::string& problem = pictureProblem(d.file);
+        if (!problem.empty() && inst_)
+            inst_->debugOnce(d.sourceFile + ":" + std::to_string(d.line) + ": the picture '" +
+                             inst_->stage().library().contentName(d.file) + "' " + problem);
         QRectF box = d.box;
         if (d.naturalSize) box.setSize(pictureNaturalSize(d.file));
         e = std::make_shared<Picture>(d.file, box);

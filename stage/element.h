@@ -309,6 +309,9 @@ private:
 
 // The size a picture file has of its own (an SVG's view box, a bitmap's pixels).
 QSizeF pictureNaturalSize(const std::string& file);
+// Why a picture file cannot be shown (a folder, empty, malformed, an SVG that refers to other
+// files, ...), or empty when it can.
+const std::string& pictureProblem(const std::string& file);
 
 // Builds live elements from definitions.
 class Builder {

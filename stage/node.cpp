@@ -1,7 +1,9 @@
 #include "stage/node.h"
 
 #include <cctype>
-#include <cstdlib>
+#include <cmath>
+
+#include "stage/number.h"
 
 namespace stage {
 
@@ -18,6 +20,7 @@ std::string ParseError::str() const {
 namespace {
 
 constexpr int kMaxDepth = 64;
+constexpr double kMaxNumber = 1e9;
 
 class Parser {
 public:
@@ -158,13 +161,15 @@ private:
         }
         v.text = w;
         // A number is a whole word that reads as one.
-        char* end = nullptr;
-        double d = std::strtod(w.c_str(), &end);
-        bool numeric = end && *end == '\0' &&
+        double d = 0;
+        bool numeric = readNumber(w, d) == w.size() &&
                        (std::isdigit(static_cast<unsigned char>(w[0])) ||
                         ((w[0] == '-' || w[0] == '.' || w[0] == '+') && w.size() > 1)) &&
                        w.find_first_of("xXpPnN") == std::string::npos;
         if (numeric) {
+            // Whatever reads a number may take it as an int: larger ones are no content.
+            if (!(std::abs(d) <= kMaxNumber))
+                return fail("the number " + (w.size() > 40 ? w.substr(0, 40) + "..." : w) + " is out of range");
             v.type = Value::Type::Number;
             v.number = d;
         } else {

@@ -1,8 +1,9 @@
 #include "stage/pathparse.h"
 
 #include <cctype>
-#include <cstdlib>
 #include <vector>
+
+#include "stage/number.h"
 
 namespace stage {
 
@@ -14,11 +15,9 @@ bool parseSvgPath(const std::string& d, QPainterPath& out, std::string& why) {
     auto number = [&](double& v) {
         skip();
         if (i >= d.size()) return false;
-        const char* start = d.c_str() + i;
-        char* end = nullptr;
-        v = std::strtod(start, &end);
-        if (end == start) return false;
-        i += static_cast<size_t>(end - start);
+        size_t used = readNumber(std::string_view(d).substr(i), v);
+        if (used == 0) return false;
+        i += used;
         return true;
     };
     QPointF cur, startPt, lastCtrl;

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "stage/number.h"
 #include "stage/stage.h"
 
 namespace stage {
 
 namespace {
+
+// A glow spreads at most this many device pixels.
+constexpr int kMaxBlurRadius = 256;
 
 // Three passes of a box blur on the alpha channel approximate a gaussian.
 void blurAlpha(std::vector<float>& a, int w, int h, int radius) {
@@ -49,8 +53,8 @@ void applyTint(QImage& img, const Tint& t) {
             r = std::clamp(r * t.rm + t.ro, 0.0, 255.0);
             g = std::clamp(g * t.gm + t.go, 0.0, 255.0);
             b = std::clamp(b * t.bm + t.bo, 0.0, 255.0);
-            px[x] = qRgba(static_cast<int>(r * na / 255), static_cast<int>(g * na / 255),
-                          static_cast<int>(b * na / 255), static_cast<int>(na));
+            px[x] = qRgba(toInt(r * na / 255, 0, 255), toInt(g * na / 255, 0, 255), toInt(b * na / 255, 0, 255),
+                          toInt(na, 0, 255));
         }
     }
 }
@@ -120,12 +124,15 @@ void Stage::paintWithEffects(QPainter& p, Element& e, double op, const QTransfor
     QRectF wb = e.bounds(nullptr);
     double margin = e.glow() ? e.glow()->blur + 2 : 2;
     QRectF padded = wb.adjusted(-margin, -margin, margin, margin);
+    // Nothing shows outside the mask: a long masked column paints only the window it shows through.
+    if (Element* m = e.mask()) padded &= m->bounds(nullptr).adjusted(-margin, -margin, margin, margin);
     e.paintedBounds = padded;
     // Only the part in the region being painted is made offscreen (with the glow's reach around
     // it, so that the blur is the same as in a full paint).
     QRectF area = padded.intersected(clip_.adjusted(-margin, -margin, margin, margin));
     if (op <= 0 || area.isEmpty()) return;
-    QRect dev = base_.mapRect(area).toAlignedRect().intersected(QRect(-4096, -4096, 8192, 8192));
+    // Cut to the device area in floating point first: a box far off would not fit an int.
+    QRect dev = base_.mapRect(area).intersected(QRectF(-4096, -4096, 8192, 8192)).toAlignedRect();
     if (dev.width() <= 0 || dev.height() <= 0 || dev.width() * static_cast<qint64>(dev.height()) > 16'000'000) return;
     QImage img(dev.size(), QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
@@ -170,13 +177,13 @@ void Stage::paintWithEffects(QPainter& p, Element& e, double op, const QTransfor
             for (int x = 0; x < w; ++x) a[static_cast<size_t>(y) * w + x] = qAlpha(px[x]) / 255.0f;
         }
         double devScale = std::sqrt(std::abs(base_.determinant()));
-        blurAlpha(a, w, h, std::max(1, static_cast<int>(g.blur * devScale / 4)));
+        blurAlpha(a, w, h, toInt(g.blur * devScale / 4, 1, kMaxBlurRadius));
         QImage glow(img.size(), QImage::Format_ARGB32_Premultiplied);
         for (int y = 0; y < h; ++y) {
             auto* px = reinterpret_cast<QRgb*>(glow.scanLine(y));
             for (int x = 0; x < w; ++x) {
                 double v = std::clamp(a[static_cast<size_t>(y) * w + x] * g.strength * g.alpha, 0.0, 1.0);
-                int al = static_cast<int>(v * 255);
+                int al = toInt(v * 255, 0, 255);
                 px[x] = qRgba(g.color.red() * al / 255, g.color.green() * al / 255, g.color.blue() * al / 255, al);
             }
         }

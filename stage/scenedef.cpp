@@ -1,14 +1,15 @@
 #include "stage/scenedef.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <functional>
 #include <set>
 
+#include "stage/files.h"
 #include "stage/pathparse.h"
 
 namespace stage {
@@ -26,18 +27,6 @@ std::string voiceFileName(const SoundDef& s) {
     return buf;
 }
 
-double textToNumber(const std::string& s) {
-    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-        char* end = nullptr;
-        unsigned long long v = std::strtoull(s.c_str() + 2, &end, 16);
-        return static_cast<double>(v);
-    }
-    char* end = nullptr;
-    double d = std::strtod(s.c_str(), &end);
-    if (end == s.c_str() || !std::isfinite(d)) return 0;
-    return d;
-}
-
 std::vector<std::string> splitWords(const std::string& s) {
     std::vector<std::string> v;
     size_t i = 0;
@@ -49,13 +38,6 @@ std::vector<std::string> splitWords(const std::string& s) {
         i = j;
     }
     return v;
-}
-
-int textToInt(const std::string& s) {
-    double d = textToNumber(s);
-    if (d > INT_MAX) return INT_MAX;
-    if (d < INT_MIN) return INT_MIN;
-    return static_cast<int>(d);
 }
 
 SceneLibrary::SceneLibrary(std::string contentRoot, std::string voiceDir)
@@ -111,28 +93,26 @@ std::string SceneLibrary::resolve(const std::string& rel, std::string& why) cons
     return canon.toStdString();
 }
 
+std::string SceneLibrary::contentName(const std::string& abs) const {
+    if (abs.size() > root_.size() && abs.compare(0, root_.size(), root_) == 0 && abs[root_.size()] == '/')
+        return abs.substr(root_.size() + 1);
+    return abs;
+}
+
 bool SceneLibrary::readFile(const std::string& abs, const std::string& shown, std::string& text,
                             std::string& error) const {
-    QFile f(QString::fromStdString(abs));
-    if (!f.exists()) {
-        error = shown + ": no such file";
+    uint64_t size = 0;
+    std::string why;
+    if (!readRegularFile(abs, kMaxFileSize + 1, text, size, why)) {
+        error = shown + ": " + why;
         return false;
     }
-    if (f.size() > static_cast<qint64>(kMaxFileSize)) {
-        error = shown + ": the file is " + std::to_string(f.size()) + " bytes, more than the " +
-                std::to_string(kMaxFileSize) + " a scene may have";
+    if (size > kMaxFileSize || text.size() > kMaxFileSize) {
+        error = shown + ": the file is " + std::to_string(std::max<uint64_t>(size, text.size())) +
+                " bytes, more than the " + std::to_string(kMaxFileSize) + " a scene may have";
+        text.clear();
         return false;
     }
-    if (!f.open(QIODevice::ReadOnly)) {
-        error = shown + ": cannot be read (" + f.errorString().toStdString() + ")";
-        return false;
-    }
-    QByteArray b = f.read(kMaxFileSize + 1);
-    if (b.size() > static_cast<qsizetype>(kMaxFileSize)) {
-        error = shown + ": the file is larger than a scene may be";
-        return false;
-    }
-    text.assign(b.constData(), static_cast<size_t>(b.size()));
     return true;
 }
 
@@ -145,6 +125,15 @@ public:
     std::string file;
     std::string error;
 
+    size_t defined = 0;  // element definitions made so far from this file
+
+    // Counts `more` element definitions; a file that defines too many is refused.
+    bool define(const Node& n, size_t more) {
+        defined += more;
+        if (defined <= SceneLibrary::kMaxElements) return true;
+        return fail(n, "the file defines more than " + std::to_string(SceneLibrary::kMaxElements) + " elements");
+    }
+
     bool fail(int line, int col, const std::string& msg) {
         if (error.empty()) error = file + ":" + std::to_string(line) + ":" + std::to_string(col) + ": " + msg;
         return false;
@@ -152,9 +141,16 @@ public:
     bool fail(const Node& n, const std::string& msg) { return fail(n.line, n.col, msg); }
     bool fail(const Value& v, const std::string& msg) { return fail(v.line, v.col, msg); }
 
+    // Numbers in a scene stay within a million either way: far beyond any screen, and small
+    // enough that sizes, frames and device pixels computed from them are never out of range.
+    static constexpr double kMaxMagnitude = 1e6;
+    static constexpr int kMaxFrame = 1000000;
+    static bool inRange(double v) { return std::isfinite(v) && std::abs(v) <= kMaxMagnitude; }
+
     bool num(const Node& n, const Value& v, double& out) {
         if (!v.isNumber()) return fail(v, "'" + v.text + "' on '" + n.kind + "' is not a number");
-        if (!std::isfinite(v.number)) return fail(v, "a number is out of range");
+        if (!inRange(v.number))
+            return fail(v, "the number " + v.text + " is out of range (at most a million either way)");
         out = v.number;
         return true;
     }
@@ -205,25 +201,25 @@ public:
     bool span(const Value& v, int& from, int& to) {
         const std::string& s = v.text;
         size_t dash = s.find('-');
-        auto toInt = [&](const std::string& t, int& out) {
+        auto frameNumber = [&](const std::string& t, int& out) {
             if (t.empty() || t.size() > 7) return false;
             for (char c : t)
                 if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-            out = std::stoi(t);
+            std::from_chars(t.data(), t.data() + t.size(), out);
             return out >= 1;
         };
         if (dash == std::string::npos) {
-            if (!toInt(s, from)) return fail(v, "'" + s + "' is not a frame span");
+            if (!frameNumber(s, from)) return fail(v, "'" + s + "' is not a frame span");
             to = from;
             return true;
         }
-        if (!toInt(s.substr(0, dash), from)) return fail(v, "'" + s + "' is not a frame span");
+        if (!frameNumber(s.substr(0, dash), from)) return fail(v, "'" + s + "' is not a frame span");
         std::string rest = s.substr(dash + 1);
         if (rest.empty()) {
             to = INT_MAX;
             return true;
         }
-        if (!toInt(rest, to) || to < from) return fail(v, "'" + s + "' is not a frame span");
+        if (!frameNumber(rest, to) || to < from) return fail(v, "'" + s + "' is not a frame span");
         return true;
     }
 
@@ -259,9 +255,9 @@ public:
             std::vector<std::string> parts = splitWords(v->text);
             if (parts.size() != 8) return fail(*v, "'tint' takes eight numbers: rm gm bm am ro go bo ao");
             for (int k = 0; k < 8; ++k) {
-                char* end = nullptr;
-                m[k] = std::strtod(parts[static_cast<size_t>(k)].c_str(), &end);
-                if (*end) return fail(*v, "'tint' takes eight numbers");
+                const std::string& part = parts[static_cast<size_t>(k)];
+                if (readNumber(part, m[k]) != part.size() || !inRange(m[k]))
+                    return fail(*v, "'tint' takes eight numbers");
             }
             e.tint = Tint{m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7]};
         }
@@ -271,8 +267,8 @@ public:
             if (c.args.empty()) return fail(c, "'key' needs a frame number");
             double f;
             if (!num(c, c.args[0], f)) return false;
-            if (f < 1 || f > 1e6) return fail(c, "a key's frame must be 1 or more");
-            k.frame = static_cast<int>(f);
+            if (f < 1 || f > kMaxFrame) return fail(c, "a key's frame must be 1 or more");
+            k.frame = toInt(f);
             auto opt = [&](const char* key, std::optional<double>& out) {
                 if (const Value* v = c.prop(key)) {
                     double d;
@@ -325,6 +321,8 @@ public:
         std::string why;
         e.file = lib.resolve(n.args[0].text, why);
         if (e.file.empty()) return fail(n.args[0], why);
+        why = notRegularFile(e.file);
+        if (!why.empty()) return fail(n.args[0], "the picture '" + n.args[0].text + "' " + why);
         if (n.args.size() >= 5) {
             double b[4];
             for (int i = 0; i < 4; ++i)
@@ -380,16 +378,16 @@ public:
         std::string t = s;
         for (char& c : t)
             if (c == ',') c = ' ';
-        const char* p = t.c_str();
+        std::string_view p(t);
         std::vector<double> v;
-        while (*p) {
-            while (*p == ' ' || *p == '\t') ++p;
-            if (!*p) break;
-            char* end = nullptr;
-            double d = std::strtod(p, &end);
-            if (end == p) return false;
+        while (!p.empty()) {
+            while (!p.empty() && (p[0] == ' ' || p[0] == '\t')) p.remove_prefix(1);
+            if (p.empty()) break;
+            double d = 0;
+            size_t used = readNumber(p, d);
+            if (used == 0 || !inRange(d)) return false;
             v.push_back(d);
-            p = end;
+            p.remove_prefix(used);
         }
         if (v.size() < 4 || v.size() % 2) return false;
         for (size_t i = 0; i + 1 < v.size(); i += 2) poly << QPointF(v[i], v[i + 1]);
@@ -408,7 +406,7 @@ public:
             if (!common(n, e)) return false;
             double f = 1;
             if (!propNum(n, "frame", f)) return false;
-            e.startFrame = std::max(1, static_cast<int>(f));
+            e.startFrame = toInt(f, 1);
             if (!propBool(n, "stop", e.startStopped)) return false;
             if (auto* v = n.prop("text")) e.text = v->text;
             for (const Node& c : n.children)
@@ -426,7 +424,7 @@ public:
             if (auto* v = n.prop("length")) {
                 double f;
                 if (!num(n, *v, f)) return false;
-                sym->frames = std::max(1, static_cast<int>(f));
+                sym->frames = toInt(f, 1, kMaxFrame);
             }
             e.inlineSym = sym;
         } else if (k == "rect" || k == "ellipse" || k == "circle" || k == "poly" || k == "line" ||
@@ -491,6 +489,7 @@ public:
         } else {
             return false;
         }
+        if (!define(n, 1)) return false;
         out.push_back(std::move(e));
         return true;
     }
@@ -520,13 +519,15 @@ public:
         if (n.has("name")) return fail(n, "'" + n.kind + "' names its elements by 'prefix'");
         double f = 1;
         if (!propNum(n, "frame", f)) return false;
-        base.startFrame = std::max(1, static_cast<int>(f));
+        base.startFrame = toInt(f, 1);
         if (!propBool(n, "stop", base.startStopped)) return false;
         if (auto* v = n.prop("text")) base.text = v->text;
+        if (!define(n, grid ? rows.size() * static_cast<size_t>(toInt(cols)) : static_cast<size_t>(toInt(count))))
+            return false;
         int idx = 0;
         if (grid) {
             for (size_t r = 0; r < rows.size(); ++r)
-                for (int c = 0; c < static_cast<int>(cols); ++c) {
+                for (int c = 0; c < toInt(cols); ++c) {
                     ElementDef e = base;
                     e.name = prefix + rows[r] + std::to_string(c);
                     e.x = base.x + dx * c;
@@ -536,9 +537,9 @@ public:
                     out.push_back(std::move(e));
                 }
         } else {
-            for (int i = 0; i < static_cast<int>(count); ++i) {
+            for (int i = 0; i < toInt(count); ++i) {
                 ElementDef e = base;
-                e.name = prefix + std::to_string(static_cast<int>(from) + i);
+                e.name = prefix + std::to_string(toInt(from) + i);
                 e.x = base.x + dx * i;
                 e.y = base.y + dy * i;
                 if (i < static_cast<int>(texts.size())) e.text = texts[i];
@@ -552,7 +553,7 @@ public:
         if (n.args.size() < 2) return fail(n, "'action' needs a frame and what to do: stop, play, goto or sound");
         double f;
         if (!num(n, n.args[0], f)) return false;
-        if (f < 1 || f > 1e6) return fail(n, "an action's frame must be 1 or more");
+        if (f < 1 || f > kMaxFrame) return fail(n, "an action's frame must be 1 or more");
         Action a;
         const std::string& what = n.args[1].text;
         if (what == "stop") a.kind = Action::Kind::Stop;
@@ -560,8 +561,10 @@ public:
         else if (what == "goto") {
             if (n.args.size() < 3) return fail(n, "'goto' needs a frame or a label");
             if (n.args[2].isNumber()) {
-                a.frame = static_cast<int>(n.args[2].number);
-                if (a.frame < 1) return fail(n.args[2], "frames count from 1");
+                double g;
+                if (!num(n, n.args[2], g)) return false;
+                if (g < 1) return fail(n.args[2], "frames count from 1");
+                a.frame = toInt(g);
             } else {
                 a.label = n.args[2].text;
             }
@@ -577,7 +580,7 @@ public:
         } else {
             return fail(n.args[1], "unknown action '" + what + "': use stop, play, goto or sound");
         }
-        s.actions.emplace(static_cast<int>(f), a);
+        s.actions.emplace(toInt(f), a);
         return true;
     }
 
@@ -589,12 +592,12 @@ public:
                 if (n.args.size() < 2) return fail(n, "'label' needs a name and a frame");
                 double f;
                 if (!num(n, n.args[1], f)) return false;
-                if (f < 1 || f > 1e6) return fail(n, "a label's frame must be 1 or more");
-                s.labels[n.args[0].text] = static_cast<int>(f);
-                last = std::max(last, static_cast<int>(f));
+                if (f < 1 || f > kMaxFrame) return fail(n, "a label's frame must be 1 or more");
+                s.labels[n.args[0].text] = toInt(f);
+                last = std::max(last, toInt(f));
             } else if (n.kind == "action") {
                 if (!action(n, s)) return false;
-                last = std::max(last, static_cast<int>(n.args[0].number));
+                last = std::max(last, toInt(n.args[0].number));
             } else if (n.kind == "data") {
                 s.data = n;
             } else if (n.kind == "key" && allowKeys) {
@@ -647,17 +650,19 @@ public:
             double d;
             if (n.has("speed")) {
                 if (!propNum(n, "speed", d)) return false;
-                s.speed = std::clamp(static_cast<int>(d), 80, 400);
+                s.speed = toInt(d, 80, 400);
             }
             if (n.has("pitch")) {
                 if (!propNum(n, "pitch", d)) return false;
-                s.pitch = std::clamp(static_cast<int>(d), 0, 99);
+                s.pitch = toInt(d, 0, 99);
             }
             if (!lib.voiceDir().empty()) s.file = lib.voiceDir() + "/" + voiceFileName(s);
         } else if (auto* v = n.prop("file")) {
             std::string why;
             s.file = lib.resolve(v->text, why);
             if (s.file.empty()) return fail(*v, why);
+            why = notRegularFile(s.file);
+            if (!why.empty()) return fail(*v, "the sound file '" + v->text + "' " + why);
         } else {
             return fail(n, "'sound' needs say=\"...\" or file=...");
         }
@@ -682,8 +687,8 @@ public:
         if (auto* v = n.prop("frames")) {
             double f;
             if (!num(n, *v, f)) return false;
-            if (f < 1 || f > 1e6) return fail(*v, "'frames' must be 1 or more");
-            s->frames = static_cast<int>(f);
+            if (f < 1 || f > kMaxFrame) return fail(*v, "'frames' must be 1 or more");
+            s->frames = toInt(f);
         }
         symbols[s->name] = s;
         return true;
@@ -748,40 +753,112 @@ std::shared_ptr<const SceneLibrary::Lib> SceneLibrary::library(const std::string
 
 namespace {
 
-// Every placed symbol must be defined, also inside symbols and inline clips.
-bool checkSymbols(const SymbolDef& s, const std::map<std::string, std::shared_ptr<SymbolDef>>& syms,
-                  std::string& error, std::set<const SymbolDef*>& seen, int depth) {
-    if (depth > 32) {
-        error = "symbols nest too deeply (a symbol may place itself)";
-        return false;
+// Checks what building the scene's symbols takes: every placed symbol is defined, no symbol places
+// itself (directly or through others), nesting stays shallow, every instance stays under the
+// element cap, and every mask names an element beside its user. Each symbol is looked at once,
+// so the check is linear in the definitions however often symbols place each other.
+class SymbolCheck {
+public:
+    SymbolCheck(const std::map<std::string, std::shared_ptr<SymbolDef>>& syms, std::string& error)
+        : syms_(syms), error_(error) {}
+
+    bool check(const SymbolDef& s) { return info_[&s].done || visit(s); }
+
+private:
+    struct Info {
+        bool done = false, onPath = false;
+        int depth = 1;                        // nesting levels of an instance, itself included
+        uint64_t elements = 0;                // elements an instance builds, up to the cap and one more
+        const SymbolDef* deepest = nullptr;  // the symbol inside it that nests deepest
+    };
+
+    static std::string shownName(const SymbolDef& s) {
+        return s.name.empty() ? "(clip at line " + std::to_string(s.line) + ")" : s.name;
     }
-    if (!seen.insert(&s).second) return true;
-    for (const ElementDef& e : s.children) {
-        if (e.kind == ElementDef::Kind::Place) {
-            auto it = syms.find(e.symbol);
-            if (it == syms.end()) {
-                error = e.sourceFile + ":" + std::to_string(e.line) + ": the symbol '" + e.symbol +
-                        "' is not defined" + (e.name.empty() ? "" : " (element '" + e.name + "')");
+    static std::string place(const ElementDef& e) { return e.sourceFile + ":" + std::to_string(e.line) + ": "; }
+
+    // The names from path_[from] on, then `next`, then (when `descend`) the deepest symbols in it.
+    std::string chain(size_t from, const SymbolDef* next, bool descend) const {
+        std::string c;
+        for (size_t i = from; i < path_.size(); ++i) c += shownName(*path_[i]) + " > ";
+        c += shownName(*next);
+        if (descend)
+            for (const SymbolDef* d = info_.at(next).deepest; d; d = info_.at(d).deepest) c += " > " + shownName(*d);
+        return c;
+    }
+
+    bool visit(const SymbolDef& s) {
+        Info* info = &info_[&s];
+        info->onPath = true;
+        path_.push_back(&s);
+        std::set<std::string> names;
+        for (const ElementDef& e : s.children)
+            if (!e.name.empty()) names.insert(e.name);
+        uint64_t elements = 0;
+        for (const ElementDef& e : s.children) {
+            elements = std::min(elements + 1, kCapPlusOne);
+            const SymbolDef* sub = nullptr;
+            if (e.kind == ElementDef::Kind::Place) {
+                auto it = syms_.find(e.symbol);
+                if (it == syms_.end()) {
+                    error_ = place(e) + "the symbol '" + e.symbol + "' is not defined" +
+                             (e.name.empty() ? "" : " (element '" + e.name + "')");
+                    return false;
+                }
+                sub = it->second.get();
+            } else if (e.inlineSym) {
+                sub = e.inlineSym.get();
+            }
+            if (sub) {
+                Info& si = info_[sub];
+                if (si.onPath) {
+                    size_t at = static_cast<size_t>(std::find(path_.begin(), path_.end(), sub) - path_.begin());
+                    error_ = place(e) + "the symbol '" + shownName(*sub) + "' places itself: " + chain(at, sub, false);
+                    return false;
+                }
+                if (!si.done && path_.size() >= kMaxNesting) {
+                    error_ = place(e) + "symbols and clips nest more than " + std::to_string(kMaxNesting) +
+                             " deep: " + chain(0, sub, false);
+                    return false;
+                }
+                if (!si.done && !visit(*sub)) return false;
+                if (path_.size() + static_cast<size_t>(si.depth) > kMaxNesting) {
+                    error_ = place(e) + "symbols and clips nest more than " + std::to_string(kMaxNesting) +
+                             " deep: " + chain(0, sub, true);
+                    return false;
+                }
+                elements = std::min(elements + si.elements, kCapPlusOne);
+                if (si.depth + 1 > info->depth) {
+                    info->depth = si.depth + 1;
+                    info->deepest = sub;
+                }
+            }
+            if (!e.mask.empty() && !names.count(e.mask)) {
+                error_ = place(e) + "the mask '" + e.mask + "' is not an element beside '" + e.name + "'";
                 return false;
             }
-            if (!checkSymbols(*it->second, syms, error, seen, depth + 1)) return false;
-        } else if (e.inlineSym) {
-            if (!checkSymbols(*e.inlineSym, syms, error, seen, depth + 1)) return false;
         }
-        if (!e.mask.empty()) {
-            bool found = false;
-            for (const ElementDef& o : s.children)
-                if (o.name == e.mask) found = true;
-            if (!found) {
-                error = e.sourceFile + ":" + std::to_string(e.line) + ": the mask '" + e.mask +
-                        "' is not an element beside '" + e.name + "'";
-                return false;
-            }
+        if (elements > kMaxElements) {
+            error_ = s.sourceFile + ":" + std::to_string(s.line) + ": " +
+                     (s.line ? "an instance of '" + shownName(s) + "'" : std::string("the scene")) +
+                     " would build more than " + std::to_string(kMaxElements) + " elements";
+            return false;
         }
+        info->elements = elements;
+        info->onPath = false;
+        info->done = true;
+        path_.pop_back();
+        return true;
     }
-    seen.erase(&s);
-    return true;
-}
+
+    static constexpr size_t kMaxNesting = 32;
+    static constexpr uint64_t kMaxElements = SceneLibrary::kMaxElements;
+    static constexpr uint64_t kCapPlusOne = kMaxElements + 1;
+    const std::map<std::string, std::shared_ptr<SymbolDef>>& syms_;
+    std::string& error_;
+    std::map<const SymbolDef*, Info> info_;
+    std::vector<const SymbolDef*> path_;
+};
 
 }  // namespace
 
@@ -874,12 +951,12 @@ std::shared_ptr<const SceneDef> SceneLibrary::parseScene(const std::string& text
         if (n.kind == "scene" && n.has("frames")) {
             double f = 1;
             b.propNum(n, "frames", f);
-            def->root->frames = std::max(1, static_cast<int>(std::min(f, 1e6)));
+            def->root->frames = toInt(f, 1, DefBuilder::kMaxFrame);
         }
-    std::set<const SymbolDef*> seen;
-    if (!checkSymbols(*def->root, def->symbols, error, seen, 0)) return nullptr;
+    SymbolCheck check(def->symbols, error);
+    if (!check.check(*def->root)) return nullptr;
     for (auto& s : def->symbols)
-        if (!checkSymbols(*s.second, def->symbols, error, seen, 0)) return nullptr;
+        if (!check.check(*s.second)) return nullptr;
     // A frame's sound action names one of the scene's sounds.
     std::function<bool(const SymbolDef&, int)> sounds = [&](const SymbolDef& sym, int depth) {
         for (const auto& [frame, a] : sym.actions)
@@ -895,6 +972,13 @@ std::shared_ptr<const SceneDef> SceneLibrary::parseScene(const std::string& text
     if (!sounds(*def->root, 0)) return nullptr;
     for (auto& s : def->symbols)
         if (!sounds(*s.second, 0)) return nullptr;
+    return def;
+}
+
+std::shared_ptr<const SceneDef> SceneLibrary::addScene(const std::string& path, const std::string& text,
+                                                       std::string& error) {
+    auto def = parseScene(text, "content/" + path + ".scene", path, error);
+    if (def) cache_[path] = def;
     return def;
 }
 

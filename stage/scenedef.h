@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "stage/node.h"
+#include "stage/number.h"
 
 namespace stage {
 
@@ -143,12 +144,20 @@ public:
     // Parses scene text directly (tests and the fuzz target); `file` names it in messages.
     std::shared_ptr<const SceneDef> parseScene(const std::string& text, const std::string& file,
                                                const std::string& path, std::string& error);
+    // Parses scene text and keeps it as the scene at `path`, as if it were a file of the content
+    // folder (the fuzz target).
+    std::shared_ptr<const SceneDef> addScene(const std::string& path, const std::string& text,
+                                             std::string& error);
 
     // Resolves a relative asset path inside the content folder; empty with a reason if it is
     // absolute, climbs out, or leads out through a link.
     std::string resolve(const std::string& rel, std::string& why) const;
+    // A file's path relative to the content folder, as content names it (absolute when outside).
+    std::string contentName(const std::string& abs) const;
 
     static constexpr size_t kMaxFileSize = 1 << 20;
+    // The most elements a file may define, and an instance of a scene or symbol may build.
+    static constexpr size_t kMaxElements = 50000;
 
 private:
     struct Lib {
@@ -164,11 +173,7 @@ private:
     std::map<std::string, std::shared_ptr<const Lib>> libs_;
 };
 
-// Reads a short text as a number: "0x" starts hexadecimal, anything else is decimal. Text that is
-// not a number reads as 0.
-double textToNumber(const std::string& s);
 // The words of a text, split at spaces.
 std::vector<std::string> splitWords(const std::string& s);
-int textToInt(const std::string& s);
 
 }  // namespace stage

@@ -1,5 +1,7 @@
 #include "stage/stage.h"
 
+#include "stage/files.h"
+
 #include <QFile>
 #include <QPainter>
 #include <algorithm>
@@ -53,28 +55,28 @@ std::vector<std::string> Registry::screenKinds() const {
 // ---- Sound files -----------------------------------------------------------------------------
 
 double wavDurationMs(const std::string& file) {
-    QFile f(QString::fromStdString(file));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    QByteArray h = f.read(4096);
-    if (h.size() < 44 || std::memcmp(h.constData(), "RIFF", 4) != 0 || std::memcmp(h.constData() + 8, "WAVE", 4) != 0)
+    std::string h, why;
+    uint64_t fileSize = 0;
+    if (!readRegularFile(file, 4096, h, fileSize, why)) return 0;
+    if (h.size() < 44 || std::memcmp(h.data(), "RIFF", 4) != 0 || std::memcmp(h.data() + 8, "WAVE", 4) != 0)
         return 0;
-    auto u32 = [&](int at) {
-        const auto* d = reinterpret_cast<const unsigned char*>(h.constData() + at);
+    auto u32 = [&](uint64_t at) {
+        const auto* d = reinterpret_cast<const unsigned char*>(h.data() + at);
         return static_cast<uint32_t>(d[0] | (d[1] << 8) | (d[2] << 16) | (static_cast<uint32_t>(d[3]) << 24));
     };
+    // Walk the chunks of the header; offsets are 64-bit, so no chunk size can wrap them.
     uint32_t byteRate = 0;
-    int at = 12;
+    uint64_t at = 12;
     while (at + 8 <= h.size()) {
         uint32_t size = u32(at + 4);
-        if (std::memcmp(h.constData() + at, "fmt ", 4) == 0 && at + 20 <= h.size()) byteRate = u32(at + 16);
-        if (std::memcmp(h.constData() + at, "data", 4) == 0) {
+        if (std::memcmp(h.data() + at, "fmt ", 4) == 0 && at + 20 <= h.size()) byteRate = u32(at + 16);
+        if (std::memcmp(h.data() + at, "data", 4) == 0) {
             if (!byteRate) return 0;
             // espeak-ng writes an unknown length into a streamed header; use the file size then.
-            uint64_t data = size == 0xFFFFFFFFu || size == 0 ? static_cast<uint64_t>(f.size() - at - 8) : size;
+            uint64_t data = size == 0xFFFFFFFFu || size == 0 ? fileSize - std::min(fileSize, at + 8) : size;
             return 1000.0 * static_cast<double>(data) / byteRate;
         }
-        at += 8 + static_cast<int>(size + (size & 1));
-        if (size > 1u << 30) break;
+        at += 8 + static_cast<uint64_t>(size) + (size & 1);
     }
     return 0;
 }
@@ -166,6 +168,10 @@ std::shared_ptr<Clip> SceneInstance::makeSymbol(const std::string& name) {
 }
 
 void SceneInstance::debug(const std::string& text) const { stage_.debug(text); }
+
+void SceneInstance::debugOnce(const std::string& text) {
+    if (reported_.insert(text).second) stage_.debug(text);
+}
 
 namespace {
 void tickTree(Element& e) {
@@ -514,13 +520,25 @@ void Stage::stopDrag() { drag_.reset(); }
 ChannelId Stage::playSound(SceneInstance* owner, const SoundDef& s) {
     ChannelId id = nextId_++;
     double ms = s.file.empty() ? 0 : wavDurationMs(s.file);
+    SoundDef played = s;
     if (ms <= 0) {
-        if (s.isNarration() && !s.file.empty() && !QFile::exists(QString::fromStdString(s.file)))
+        if (s.isNarration() && !s.file.empty() && !QFile::exists(QString::fromStdString(s.file))) {
             debug("the narration '" + s.name + "' has no spoken file yet (" + s.file + ")");
+        } else if (!s.file.empty()) {
+            // Only a WAV whose length can be read goes to the speakers: anything else would fail
+            // unheard, and a FIFO would stall whatever opened it.
+            std::string why = notRegularFile(s.file);
+            std::string msg = (owner ? owner->def().sourceFile + ": " : std::string()) + "the sound '" + s.name +
+                              "' (" + lib_.contentName(s.file) + ") " +
+                              (why.empty() ? std::string("is not a WAV file that can be played") : why);
+            if (owner) owner->debugOnce(msg);
+            else debug(msg);
+            played.file.clear();
+        }
         ms = s.isNarration() ? 400.0 + 60.0 * static_cast<double>(s.say.size()) : 500.0;
     }
     channels_[id] = {owner, now() + ms, s.name};
-    sound_.start(id, s, ms);
+    sound_.start(id, played, ms);
     return id;
 }
 

@@ -169,6 +169,8 @@ public:
     // A new instance of one of the scene's symbols (a symbol copy).
     std::shared_ptr<Clip> makeSymbol(const std::string& name);
     void debug(const std::string& text) const;
+    // The same, once per scene instance for each text (a fault met again on every frame).
+    void debugOnce(const std::string& text);
 
     // The stage's tick of this scene.
     void tick();
@@ -185,6 +187,7 @@ private:
     std::shared_ptr<Clip> root_;
     std::unique_ptr<Screen> screen_;
     HandlerList<> enterFrame_;
+    std::set<std::string> reported_;
 };
 
 // An element that loads a scene into itself. A new load replaces whatever it held or was still

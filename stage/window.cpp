@@ -54,7 +54,7 @@ StageWidget::StageWidget(Stage& s) : stage_(s) {
 
 void StageWidget::schedule() {
     double wait = stage_.nextDue() - stage_.now();
-    int ms = static_cast<int>(std::clamp(std::ceil(wait), 0.0, 1000.0));
+    int ms = toInt(std::ceil(wait), 0, 1000);
     timer_.start(ms);
 }
 

@@ -1,10 +1,13 @@
 // Broken content and a random child: nothing may crash, and the courseware keeps working.
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <fstream>
+#include <functional>
 #include <random>
 
 #include "screens/fillin/tilefill.h"
@@ -16,7 +19,7 @@ namespace {
 // scene under test at `menu/lession1/caidan`.
 struct BrokenContent {
     QTemporaryDir dir;
-    BrokenContent(const std::string& caidan) {
+    BrokenContent(const std::string& caidan, const std::function<void(const QDir&)>& prepare = nullptr) {
         QString real = QString::fromStdString(stage::defaultContentDir());
         QDir d(dir.path());
         for (const char* f : {"start.scene", "face.scene", "menu.scene"})
@@ -36,6 +39,7 @@ struct BrokenContent {
             std::ofstream out(d.filePath("menu/lession1/caidan.scene").toStdString(), std::ios::binary);
             out << caidan;
         }
+        if (prepare) prepare(d);
     }
     std::string path() const { return dir.path().toStdString(); }
 };
@@ -55,6 +59,27 @@ std::string fillScene(const std::string& extra, bool withSa1 = true) {
 
 constexpr char kBinary[] = "scene\0\x01\x02 class=contents\n";
 
+// A contents menu that loads and shows what `extra` adds.
+std::string menuWith(const std::string& extra) { return "scene class=contents frames=61\ndata {\n stop 61\n}\n" + extra; }
+
+std::function<void(const QDir&)> fifo(const char* rel) {
+    return [rel](const QDir& d) {
+        d.mkpath(QFileInfo(d.filePath(rel)).path());
+        ASSERT_EQ(::mkfifo(d.filePath(rel).toLocal8Bit().constData(), 0600), 0) << rel;
+    };
+}
+
+std::function<void(const QDir&)> folder(const char* rel) {
+    return [rel](const QDir& d) { d.mkpath(rel); };
+}
+
+std::function<void(const QDir&)> file(const char* rel, std::string bytes) {
+    return [rel, bytes](const QDir& d) {
+        std::ofstream out(d.filePath(rel).toStdString(), std::ios::binary);
+        out << bytes;
+    };
+}
+
 }  // namespace
 
 struct FaultCase {
@@ -62,13 +87,14 @@ struct FaultCase {
     std::string scene;   // the broken lesson 1 contents menu; empty: the file is missing
     const char* message;  // part of the debug line
     bool loads;           // the scene still loads (with a message) rather than being refused
+    std::function<void(const QDir&)> prepare = nullptr;  // makes other files of the broken content
 };
 
 class FaultInjection : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(FaultInjection, GivesAMessageNeverCrashesAndKeepsTheShellWorking) {
     const FaultCase& fc = GetParam();
-    BrokenContent content(fc.scene);
+    BrokenContent content(fc.scene, fc.prepare);
     stage::Headless h(courseware::registerKinds, content.path());
     h.runShell();
     h.advance(2100);
@@ -118,7 +144,33 @@ INSTANTIATE_TEST_SUITE_P(
                   "the screen needs an element 'a1'", true},
         FaultCase{"missingcell", fillScene("", false), "the screen needs an element 'sa1'", true},
         FaultCase{"missingnarration", "scene class=narration\ndata {\n frame slot=mofa\n}\n",
-                  "the narration 's_qj1' is not in the scene", true}),
+                  "the narration 's_qj1' is not in the scene", true},
+        FaultCase{"placesitself", "scene class=contents\nsymbol a {\n place a\n}\nplace a name=a1\n",
+                  "caidan.scene:3: the symbol 'a' places itself: a > a", false},
+        FaultCase{"placeeachother", "scene class=contents\nsymbol a {\n place b\n}\nsymbol b {\n place a\n}\n",
+                  "the symbol 'a' places itself: a > b > a", false},
+        FaultCase{"growing", testing_support::chainedSymbols("scene class=contents", 14, 4, "a1"), "would build more than 50000 elements", false},
+        FaultCase{"doubling", testing_support::chainedSymbols("scene class=contents", 31, 2, "a1"), "would build more than 50000 elements", false},
+        FaultCase{"hugenumber", "scene class=contents\nrect 0 0 1e300 1\n", "the number 1e300 is out of range", false},
+        FaultCase{"fifoscene", "", "caidan.scene: is a FIFO", false, fifo("menu/lession1/caidan.scene")},
+        FaultCase{"fifolibrary", "scene class=contents\nimport library/pipe\n", "content/library/pipe.lib: is a FIFO",
+                  false, fifo("library/pipe.lib")},
+        FaultCase{"fifopicture", menuWith("image art/pipe.svg 0 0 9 9\n"), "the picture 'art/pipe.svg' is a FIFO", false,
+                  fifo("art/pipe.svg")},
+        FaultCase{"fifosound", menuWith("sound s file=sounds/pipe.wav\n"), "the sound file 'sounds/pipe.wav' is a FIFO",
+                  false, fifo("sounds/pipe.wav")},
+        FaultCase{"folderpicture", menuWith("image art/dir.svg 0 0 9 9\n"), "the picture 'art/dir.svg' is a folder",
+                  false, folder("art/dir.svg")},
+        FaultCase{"foldersound", menuWith("sound s file=sounds/dir.wav\n"), "the sound file 'sounds/dir.wav' is a folder",
+                  false, folder("sounds/dir.wav")},
+        FaultCase{"emptysvg", menuWith("image art/empty.svg 0 0 9 9\n"),
+                  "caidan.scene:5: the picture 'art/empty.svg' is an empty file", true, file("art/empty.svg", "")},
+        FaultCase{"malformedsvg", menuWith("image art/bad.svg 0 0 9 9\n"), "the picture 'art/bad.svg' is not well-formed SVG",
+                  true, file("art/bad.svg", "<svg xmlns='http://www.w3.org/2000/svg'><g>")},
+        FaultCase{"externalsvg", menuWith("image art/out.svg 0 0 9 9\n"), "the picture 'art/out.svg' refers to '/etc/",
+                  true,
+                  file("art/out.svg", "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'>"
+                                      "<image xlink:href='/etc/hostname.png' width='9' height='9'/></svg>")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- A random child ---------------------------------------------------------------------------

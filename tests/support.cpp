@@ -26,6 +26,16 @@ std::vector<std::string> scenesOfKinds(const std::vector<std::string>& kinds) {
     return v;
 }
 
+std::string chainedSymbols(const std::string& sceneLine, int n, int each, const std::string& name) {
+    std::string s = sceneLine + "\n";
+    for (int i = 0; i < n; ++i) {
+        s += "symbol s" + std::to_string(i) + " {\n";
+        for (int k = 0; k < each && i + 1 < n; ++k) s += " place s" + std::to_string(i + 1) + "\n";
+        s += " rect 0 0 1 1\n}\n";
+    }
+    return s + "place s0 name=" + name + "\n";
+}
+
 courseware::Shell& Courseware::startShell() {
     runShell();
     advance(courseware::Shell::kStartDelayMs + 100);

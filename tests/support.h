@@ -17,6 +17,10 @@ std::string fixtureDir();
 // The content paths ("menu/lession2/tiandi3") of every scene whose screen kind is one of `kinds`.
 std::vector<std::string> scenesOfKinds(const std::vector<std::string>& kinds);
 
+// Scene text: after `sceneLine`, symbols s0 .. s(n-1), each placing the next `each` times and
+// holding a rectangle; the scene places s0 named `name`.
+std::string chainedSymbols(const std::string& sceneLine, int n, int each, const std::string& name);
+
 // A headless stage with the courseware's kinds over the real content.
 struct Courseware : stage::Headless {
     Courseware() : stage::Headless(courseware::registerKinds) {}

@@ -390,6 +390,31 @@ TEST(FillMachinery, ANewCopyIsAtThePointerBeforeItIsFirstPainted) {
     EXPECT_NEAR(copy->mapToWindow({0, 0}).x(), tile.x(), 1e-9) << "it lies where it was";
 }
 
+TEST(FillMachinery, ADraggedCopyWhoseReleaseItMissesIsDroppedWhereItLies) {
+    testing_support::Courseware c;
+    auto* s = lessonSevenFirstPage(c);
+    ASSERT_NE(s, nullptr);
+    QPointF tile = c.at("a2"), cell = c.el("sa1")->mapToWindow({0, 0});
+    c.move(tile);
+    c.press(tile);
+    c.move(cell);
+    c.advance(50);
+    c.release(cell);
+    ASSERT_EQ(s->fill->cellText(0, 1), "3");
+    stage::Element* copy = s->fill->recordOf(0, 1);
+    ASSERT_NE(copy, nullptr);
+    // Dragged off the window and released there: the copy never gets the release itself.
+    c.move(cell);
+    c.press(cell);
+    c.move(QPointF(1300, 300));
+    c.release(QPointF(1300, 300));
+    EXPECT_EQ(s->fill->cellText(0, 1), "99") << "its cell is freed";
+    EXPECT_EQ(c.stage->dragged(), nullptr) << "the drag has ended";
+    QPointF lies = copy->mapToWindow({0, 0});
+    c.move(QPointF(600, 400));
+    EXPECT_EQ(copy->mapToWindow({0, 0}), lies) << "moves with the button up move nothing";
+}
+
 TEST(FillMachinery, TheCoveredCopyRuleOnARealScreen) {
     testing_support::Courseware c;
     auto* s = lessonSevenFirstPage(c);

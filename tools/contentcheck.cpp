@@ -1,6 +1,6 @@
 // Checks every scene of the content folder: it parses, every import and asset exists, every
 // placed symbol is defined, its class is a registered screen kind, and its screen finds every
-// element and sound it asks for. Then the content rules (tools/contentrules.h): nothing a child
+// element and sound it asks for, and its art can be shown. Then the content rules (tools/contentrules.h): nothing a child
 // presses lies under the shell's window buttons, pictures keep their proportions, stories keep
 // step with their words and spoken instructions stay short. Prints one line per problem and fails
 // when there is any. `contentcheck [CONTENT_DIR [VOICE_DIR]]`: the story and instruction lengths
@@ -12,6 +12,42 @@
 #include "screens/kinds.h"
 #include "stage/headless.h"
 #include "tools/contentrules.h"
+
+namespace {
+
+// Broken art: every picture of every scene and symbol (on any frame) can be shown, and every
+// sound file is a WAV that can be played. Each file is checked once; the lines are those the stage
+// writes when it meets the same fault at run time.
+std::vector<std::string> brokenArt(const stage::SceneLibrary& lib, const stage::SceneDef& def,
+                                   std::set<std::string>& checkedFiles) {
+    std::vector<std::string> lines;
+    std::vector<const stage::SymbolDef*> todo{def.root.get()};
+    for (const auto& s : def.symbols) todo.push_back(s.second.get());
+    std::set<const stage::SymbolDef*> seen;
+    while (!todo.empty()) {
+        const stage::SymbolDef* sym = todo.back();
+        todo.pop_back();
+        if (!seen.insert(sym).second) continue;
+        for (const stage::ElementDef& e : sym->children) {
+            if (e.inlineSym) todo.push_back(e.inlineSym.get());
+            if (e.kind != stage::ElementDef::Kind::Image || !checkedFiles.insert(e.file).second) continue;
+            const std::string& problem = stage::pictureProblem(e.file);
+            if (!problem.empty())
+                lines.push_back(e.sourceFile + ":" + std::to_string(e.line) + ": the picture '" +
+                                lib.contentName(e.file) + "' " + problem);
+        }
+    }
+    for (const auto& s : def.sounds) {
+        const stage::SoundDef& sd = s.second;
+        if (sd.isNarration() || sd.file.empty() || !checkedFiles.insert(sd.file).second) continue;
+        if (stage::wavDurationMs(sd.file) <= 0)
+            lines.push_back(def.sourceFile + ": the sound '" + sd.name + "' (" + lib.contentName(sd.file) +
+                            ") is not a WAV file that can be played");
+    }
+    return lines;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -25,6 +61,7 @@ int main(int argc, char** argv) {
             if (problems.insert(l).second) std::cerr << l << "\n";
     };
     int scenes = 0, unspoken = 0;
+    std::set<std::string> artChecked;
     std::vector<contentrules::Area> top;
     {
         stage::Headless shell(courseware::registerKinds, content, voices);
@@ -47,6 +84,7 @@ int main(int argc, char** argv) {
             if (!s.second->cls.empty() && !h.registry.hasClipKind(s.second->cls))
                 report({s.second->sourceFile + ":" + std::to_string(s.second->line) + ": the clip kind '" +
                         s.second->cls + "' of the symbol '" + s.first + "' is not registered"});
+        report(brokenArt(*h.library, *def, artChecked));
         report(contentrules::distortedPictures(*def));
         bool skipped = false;
         report(contentrules::storyDrift(*def, voices, contentrules::wavSeconds, 0.5, &skipped));

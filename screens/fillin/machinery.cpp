@@ -68,11 +68,21 @@ void TileFill::newDown(stage::Element& copy) {
     toy_mc_ = stage::Handle<>(&copy);
     s_.stage().startDrag(&copy);
     toyBox_->raiseToTop(&copy);
+    // A release that the dragged copy misses (over something stacked above the copies, off the
+    // window) still ends its drag with a drop where it lies.
+    dragged_ = stage::Handle<>(&copy);
+    missedRelease_ = s_.onWindow(stage::PointerType::Release, [this] {
+        if (stage::Element* d = dragged_.get()) newUp(*d);
+    });
     if (p_.pressed) p_.pressed(copy);
 }
 
 void TileFill::newUp(stage::Element& copy) {
     toy_mc_ = stage::Handle<>(&copy);
+    if (dragged_.get() == &copy || !dragged_.get()) {
+        dragged_.reset();
+        missedRelease_.disconnect();
+    }
     follow_.stop();
     s_.stage().stopDrag();
     hitTest(copy);
@@ -123,13 +133,22 @@ void TileFill::hitTest(stage::Element& copy) {
 void TileFill::restartF() {
     for (auto& t : tiles_)
         if (stage::Element* e = t.get()) e->setVisible(true);
-    for (Group& g : groups_)
-        for (CellPile& c : g.cells) c.clear();
+    // Chained drops write no label and lay nothing on the cells, so those cells keep their own.
+    if (p_.mode == DropMode::First)
+        for (Group& g : groups_)
+            for (CellPile& c : g.cells) c.clear();
     toyBox_->removeAllChildren();
     for (auto& list : newToyArr_) list.clear();
     follow_.stop();
+    dragged_.reset();
+    missedRelease_.disconnect();
     if (auto d = s_.stage().dragged())
         if (!d->onStage()) s_.stage().stopDrag();
+}
+
+bool TileFill::spent(int t) const {
+    if (t < 0 || t >= static_cast<int>(newToyArr_.size())) return false;
+    return static_cast<int>(newToyArr_[static_cast<size_t>(t)].size()) >= p_.copies.at(t).limit;
 }
 
 int TileFill::cellsIn(int group) const {

@@ -72,6 +72,9 @@ public:
     stage::Element* toyMc() const { return toy_mc_.get(); }
     int oldToyID() const { return oldToyID_; }
     stage::Element* tile(int t) const { return t >= 0 && t < static_cast<int>(tiles_.size()) ? tiles_[t].get() : nullptr; }
+    int tileCount() const { return static_cast<int>(tiles_.size()); }
+    // Whether tile t has yielded its copy limit (it stays hidden until restart).
+    bool spent(int t) const;
 
 private:
     void downF(stage::Element& tile);
@@ -94,6 +97,8 @@ private:
     std::vector<std::vector<stage::ElementPtr>> newToyArr_;
     std::shared_ptr<stage::Layer> toyBox_;
     stage::Handle<> toy_mc_;
+    stage::Handle<> dragged_;  // the copy being dragged, until a release drops it
+    stage::ScopedConnection missedRelease_;
     int oldToyID_ = 0, newToyID_ = 0;
     Follow follow_;
 };

@@ -18,12 +18,16 @@ void TileFillScreen::declare(stage::DataSchema& d) {
 }
 
 stage::DataSchema TileFillScreen::schema() {
-    using V = stage::ValueSpec;
     stage::DataSchema d = frameSchema();
     declare(d);
+    declareRules(d);
+    return d;
+}
+
+void TileFillScreen::declareRules(stage::DataSchema& d) {
+    using V = stage::ValueSpec;
     d.line("key").many().arg(V::word()).arg(V::text()).requireArgs(2);
     d.line("sum").many().arg(V::word()).arg(V::integer(-99999, 99999)).requireArgs(2);
-    return d;
 }
 
 TileFillParams TileFillScreen::params(const BaseScreen& s) {
@@ -75,29 +79,34 @@ TileFillParams TileFillScreen::params(const BaseScreen& s) {
     return p;
 }
 
+std::vector<TileFillScreen::Rule> TileFillScreen::readRules(const BaseScreen& s, const TileFill& fill) {
+    std::vector<Rule> rules(fill.params().groups.size(), Rule{});
+    auto group = [&](const stage::Node& n) {
+        int g = fill.groupIndex(n.args[0].text);
+        if (g < 0) s.problem(n.line, "'" + n.kind + "' names no cell group '" + n.args[0].text + "'");
+        return g;
+    };
+    for (const stage::Node* n : s.dataAll("key")) {
+        int g = group(*n);
+        if (g < 0) continue;
+        rules[static_cast<size_t>(g)].key = words(n->args[1].text);
+        if (static_cast<int>(rules[static_cast<size_t>(g)].key.size()) != fill.cellsIn(g))
+            s.problem(n->line, "the cells " + n->args[0].text + " are " + std::to_string(fill.cellsIn(g)) +
+                                   " but the key has " + std::to_string(rules[static_cast<size_t>(g)].key.size()) +
+                                   " entries");
+    }
+    for (const stage::Node* n : s.dataAll("sum")) {
+        int g = group(*n);
+        if (g >= 0) rules[static_cast<size_t>(g)].total = n->args[1].text;
+    }
+    return rules;
+}
+
 TileFillScreen::TileFillScreen(stage::SceneInstance& s) : BaseScreen(s), frame(*this), check(*this) {}
 
 void TileFillScreen::setup() {
     fill = std::make_unique<TileFill>(*this, params(*this));
-    rules.assign(fill->params().groups.size(), Rule{});
-    auto group = [this](const stage::Node& n) {
-        int g = fill->groupIndex(n.args[0].text);
-        if (g < 0) problem(n.line, "'" + n.kind + "' names no cell group '" + n.args[0].text + "'");
-        return g;
-    };
-    for (const stage::Node* n : dataAll("key")) {
-        int g = group(*n);
-        if (g < 0) continue;
-        rules[static_cast<size_t>(g)].key = words(n->args[1].text);
-        if (static_cast<int>(rules[static_cast<size_t>(g)].key.size()) != fill->cellsIn(g))
-            problem(n->line, "the cells " + n->args[0].text + " are " + std::to_string(fill->cellsIn(g)) +
-                                 " but the key has " + std::to_string(rules[static_cast<size_t>(g)].key.size()) +
-                                 " entries");
-    }
-    for (const stage::Node* n : dataAll("sum")) {
-        int g = group(*n);
-        if (g >= 0) rules[static_cast<size_t>(g)].total = n->args[1].text;
-    }
+    rules = readRules(*this, *fill);
     bool open = false;
     for (const auto& r : rules)
         for (const auto& k : r.key)
@@ -109,18 +118,20 @@ void TileFillScreen::setup() {
     fill->setup();
 }
 
-bool TileFillScreen::jisuan() {
-    flag = false;
-    for (int g = 0; g < fill->groups(); ++g) {
+bool TileFillScreen::jisuan() { return flag = judge(*fill, rules); }
+
+bool TileFillScreen::judge(const TileFill& fill, const std::vector<Rule>& rules) {
+    bool flag = false;
+    for (int g = 0; g < fill.groups(); ++g) {
         const Rule& rule = rules[static_cast<size_t>(g)];
-        int cells = fill->cellsIn(g);
-        if (fill->params().groups[static_cast<size_t>(g)].pass != 1) continue;  // extra cells are never judged
+        int cells = fill.cellsIn(g);
+        if (fill.params().groups[static_cast<size_t>(g)].pass != 1) continue;  // extra cells are never judged
         if (!rule.total.empty()) {
             // The last cell shows the total; the values before it add up to the last one's.
-            if (fill->cellText(g, cells - 1) != rule.total) return flag = false;
+            if (fill.cellText(g, cells - 1) != rule.total) return flag = false;
             long sum = 0;
-            for (int n = 0; n + 1 < cells; ++n) sum += stage::textToInt(fill->cellText(g, n));
-            if (sum != stage::textToInt(fill->cellText(g, cells - 1))) return flag = false;
+            for (int n = 0; n + 1 < cells; ++n) sum += stage::textToInt(fill.cellText(g, n));
+            if (sum != stage::textToInt(fill.cellText(g, cells - 1))) return flag = false;
             flag = true;
             continue;
         }
@@ -128,7 +139,7 @@ bool TileFillScreen::jisuan() {
             if (n >= static_cast<int>(rule.key.size())) return flag = false;
             const std::string& k = rule.key[static_cast<size_t>(n)];
             if (k == "*") continue;
-            if (!meets(fill->cellText(g, n), k)) return flag = false;
+            if (!meets(fill.cellText(g, n), k)) return flag = false;
             flag = true;
         }
     }

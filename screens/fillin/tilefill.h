@@ -50,6 +50,12 @@ public:
     static TileFillParams params(const BaseScreen& s);
     // Declares the data lines params() reads.
     static void declare(stage::DataSchema& d);
+    // The rules of the cell groups from the `key` and `sum` lines, their declaration, and the
+    // check that judges the cells by them (shared with kinds that judge tile cells beside
+    // something else).
+    static std::vector<Rule> readRules(const BaseScreen& s, const TileFill& fill);
+    static void declareRules(stage::DataSchema& d);
+    static bool judge(const TileFill& fill, const std::vector<Rule>& rules);
 };
 
 }  // namespace courseware

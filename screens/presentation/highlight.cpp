@@ -116,8 +116,9 @@ void attachHighlight(stage::Clip& c) {
         h->table.emplace_back(static_cast<int>(n.args[0].number), std::move(acts));
     }
     HighlightClip* self = h.get();
-    for (const auto& [frame, acts] : self->table) {
-        c.onFrame(frame, [self, acts] {
+    for (const auto& entry : self->table) {
+        const auto& acts = entry.second;
+        c.onFrame(entry.first, [self, acts] {
             for (const auto& a : acts) {
                 switch (a.kind) {
                 case HighlightClip::Act::Kind::Stop: self->clip.stop(); break;

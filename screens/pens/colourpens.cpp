@@ -1,0 +1,114 @@
+#include "screens/pens/colourpens.h"
+
+namespace courseware {
+
+ColourPenScreen::ColourPenScreen(stage::SceneInstance& s)
+    : BaseScreen(s), frame(*this), check(*this), pens(*this), cells(*this), pieces(*this) {}
+
+stage::DataSchema ColourPenScreen::schema() {
+    using V = stage::ValueSpec;
+    stage::DataSchema d = frameSchema();
+    d.line("pens").arg(V::integer(1, 9)).requireArgs(1).prop("restart", V::choice({"keep", "home"}));
+    d.line("colours").prop("prefix", V::word()).prop("from", V::integer(0, 999)).prop("count", V::integer(1, 999), true)
+        .prop("offset", V::integer(0, 9));
+    ColourCells::declareRuns(d);
+    TileFillScreen::declare(d);
+    TileFillScreen::declareRules(d);
+    d.line("pieces").prop("prefix", V::word()).prop("from", V::integer(0, 999)).prop("count", V::integer(1, 99), true);
+    d.line("target").many().arg(V::word()).requireArgs(1).prop("piece", V::word(), true);
+    return d;
+}
+
+void ColourPenScreen::setup() {
+    const stage::Node& p = data("pens");
+    int penCount = static_cast<int>(dataArg(p, 0, 0));
+    restartHome = dataText(p, "restart", "keep") == "home";
+    const stage::Node& c = data("colours");
+    offset = dataInt(c, "offset", 0);
+    frame.wire([this] { restartF(); }, [this] {
+        check.panduan([this] {
+            // Both parts are judged at every check, the colours first.
+            bool colours = checkSe();
+            bool other = jisuan();
+            return colours && other;
+        });
+    });
+
+    addPens(*this, pens, "mcPen", 1, penCount);
+    pens.wire([this](int k) { penChoose(k); });
+    cells.add(dataText(c, "prefix", "s"), dataInt(c, "from", 0), dataInt(c, "count", 0));
+    cells.requireFrames(penCount + offset);
+    cells.wire([this](int n, stage::Clip& cell) { shangse(n, cell); });
+    runs = ColourCells::readRuns(*this, cells);
+    if (runs.empty()) debug(file() + ": the screen judges no colour run");
+
+    if (!dataAll("tiles").empty()) {
+        fill = std::make_unique<TileFill>(*this, TileFillScreen::params(*this));
+        rules = TileFillScreen::readRules(*this, *fill);
+        fill->setup();
+    }
+    if (!dataAll("pieces").empty()) {
+        const stage::Node& pc = data("pieces");
+        for (stage::Element* e : needAll(dataText(pc, "prefix", "a"), dataInt(pc, "from", 1), dataInt(pc, "count", 0)))
+            pieces.add(*e);
+        pieces.wire({}, [this](stage::Element& e) { upF(e); });
+        for (const stage::Node* n : dataAll("target"))
+            guoArr.push_back({stage::Handle<>(&need(n->args[0].text)), dataText(*n, "piece"), {}});
+    }
+    if (!fill && guoArr.empty()) debug(file() + ": the screen has neither answer cells nor pieces on targets");
+}
+
+void ColourPenScreen::penChoose(int k) { pens.pick(k); }
+
+void ColourPenScreen::shangse(int, stage::Clip& cell) {
+    if (pens.isPen) cell.gotoAndStop(pens.penID + offset);
+}
+
+void ColourPenScreen::upF(stage::Element& piece) {
+    // Every target is tried (no stop at the first hit): the piece snaps to each whose origin its
+    // box holds, and that target records it.
+    for (Target& t : guoArr) {
+        stage::Element* target = t.target.get();
+        if (target && hits(DropRule::ItemBox, piece, *target)) {
+            snapTo(piece, *target);
+            t.on = stage::Handle<>(&piece);
+        }
+    }
+    // A recorded piece that no longer overlaps its target leaves it.
+    for (Target& t : guoArr) {
+        stage::Element* on = t.on.get();
+        stage::Element* target = t.target.get();
+        if (on && target && !overlaps(*on, *target)) t.on.reset();
+    }
+}
+
+bool ColourPenScreen::checkSe() {
+    flagSe = true;
+    for (const auto& r : runs)
+        if (!cells.holds(r)) return flagSe = false;
+    return flagSe;
+}
+
+bool ColourPenScreen::jisuan() {
+    flag = true;
+    if (fill) flag = TileFillScreen::judge(*fill, rules);
+    // Every target is judged at every check: an empty target is wrong.
+    for (const Target& t : guoArr) {
+        stage::Element* on = t.on.get();
+        if (!on || on->name() != t.want) return flag = false;
+    }
+    return flag;
+}
+
+void ColourPenScreen::restartF() {
+    if (fill) fill->restartF();
+    cells.blank();
+    if (restartHome) {
+        pens.sendHome();
+        pens.stopFollow();
+    }
+    pieces.home();
+    for (Target& t : guoArr) t.on.reset();
+}
+
+}  // namespace courseware

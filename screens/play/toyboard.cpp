@@ -1,0 +1,33 @@
+#include "screens/play/toyboard.h"
+
+#include "screens/play/play.h"
+
+namespace courseware {
+
+stage::DataSchema ToyBoardScreen::schema() {
+    stage::DataSchema d = frameSchema();
+    ToyItems::declare(d, false);
+    d.line("restart").prop("aa", stage::ValueSpec::choice({"yes", "no", "beforeink"}));
+    return d;
+}
+
+void ToyBoardScreen::setup() {
+    ToyShelfScreen::setup();
+    board.setup(toys.fill().toyBox());
+}
+
+void ToyBoardScreen::restartF() {
+    shelf.restartF();
+    if (trace == Trace::BeforeInk) debug("aa");
+    board.clearInk();
+    if (trace == Trace::End) debug("aa");
+}
+
+void registerPlayKinds(stage::Registry& r) {
+    r.addScreen("toypanel", stage::screenFactory<ToyPanelScreen>(), ToyPanelScreen::schema());
+    r.addScreen("toyshelf", stage::screenFactory<ToyShelfScreen>(), ToyShelfScreen::schema());
+    r.addScreen("drawingboard", stage::screenFactory<DrawingBoardScreen>(), BaseScreen::frameSchema());
+    r.addScreen("toyboard", stage::screenFactory<ToyBoardScreen>(), ToyBoardScreen::schema());
+}
+
+}  // namespace courseware

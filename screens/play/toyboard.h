@@ -1,0 +1,30 @@
+// The toy board screens: a toy shelf (screens/play/shelf.h) and a drawing board
+// (screens/play/board.h) on one screen. Neither looks at the other; the set-up stacks them, from
+// the bottom up: what lies beneath the board in the scene, the ink, the board, what lies above it
+// (without the pen and its holder), the copy layer `toyBox`, the pen, the pen holder on top.
+// Restart closes the shelf, removes every copy and clears the ink; the pen stays as it is.
+//
+//   frame slot=ketang page=2
+//   toys 25
+//   labels 0-19 index+1
+//   copies 0-22 limit=3 scale=4 label=yes
+//   restart aa=yes                       "aa" on the debug output after the ink is cleared
+//   restart aa=beforeink                 ... before the ink is cleared
+#pragma once
+
+#include "screens/play/board.h"
+#include "screens/play/shelf.h"
+
+namespace courseware {
+
+class ToyBoardScreen : public ToyShelfScreen {
+public:
+    explicit ToyBoardScreen(stage::SceneInstance& s) : ToyShelfScreen(s), board(*this) {}
+    void setup() override;
+    static stage::DataSchema schema();
+    void restartF() override;
+
+    DrawingBoard board;
+};
+
+}  // namespace courseware
