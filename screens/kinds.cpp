@@ -2,6 +2,10 @@
 
 #include "screens/common/wrong.h"
 #include "screens/fillin/tilefill.h"
+#include "screens/pens/penfill.h"
+#include "screens/play/penscreen.h"
+#include "screens/play/rings.h"
+#include "screens/games/cardpen.h"
 #include "screens/games/cards.h"
 #include "screens/games/dice.h"
 #include "screens/games/dotpath.h"
@@ -26,8 +30,12 @@ void registerKinds(stage::Registry& r) {
     r.addScreen("narration", stage::screenFactory<NarrationScreen>(), BaseScreen::frameSchema());
     r.addScreen("singlerow", stage::screenFactory<TileFillScreen>(), TileFillScreen::schema());
     r.addScreen("grid", stage::screenFactory<TileFillScreen>(), TileFillScreen::schema());
+    r.addScreen("penfill", stage::screenFactory<PenFillScreen>(), PenFillScreen::schema());
+    r.addScreen("pen", stage::screenFactory<PenScreen>(), PenScreen::schema());
+    r.addScreen("rings", stage::screenFactory<RingScreen>(), RingScreen::schema());
     r.addScreen("listfill", stage::screenFactory<TileFillScreen>(), TileFillScreen::schema());
     r.addScreen("cards", stage::screenFactory<CardScreen>(), CardScreen::schema());
+    r.addScreen("cardpen", stage::screenFactory<CardPenScreen>(), CardPenScreen::schema());
     r.addScreen("colourpens", stage::screenFactory<ColourPenScreen>(), ColourPenScreen::schema());
     r.addScreen("hundredchart", stage::screenFactory<HundredChartScreen>(), HundredChartScreen::schema());
     r.addScreen("barchart", stage::screenFactory<BarChartScreen>(), BarChartScreen::schema());

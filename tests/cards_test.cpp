@@ -19,16 +19,8 @@ struct Cards : Courseware {
         s = screen<CardScreen>();
     }
     QPointF originOf(const std::string& name) const { return el(name)->mapToWindow(QPointF(0, 0)); }
-    // Presses a card at its origin, drags it so that its origin comes to `to`, and releases there.
-    void dragTo(int card, QPointF to) {
-        QPointF from = originOf("a" + std::to_string(card));
-        move(from);
-        press(from);
-        move((from + to) / 2);
-        advance(42);
-        move(to);
-        release(to);
-    }
+    // Drags a card so that its origin comes to `to`, and releases there.
+    void dragTo(int card, QPointF to) { testing_support::dragCard(*this, *el("a" + std::to_string(card)), to); }
     void dropOn(int card, int cell) { dragTo(card, originOf("b" + std::to_string(cell))); }
     std::string cell(int i) const { return s->cards.cellText(i); }
     std::string verdict() {
@@ -37,26 +29,9 @@ struct Cards : Courseware {
         advance(4000);
         return v;
     }
-    // The cards a0.. by label, each label's cards in card order.
-    std::multimap<std::string, int> byLabel() const {
-        std::multimap<std::string, int> m;
-        for (int i = 0; i < s->cards.aNum(); ++i) m.emplace(s->cards.card(i)->text(), i);
-        return m;
-    }
     // Lays labels on the cells b0.. in order, each with a card of that label not used yet; "99"
     // leaves a cell empty. False when the cards run out.
-    bool lay(const std::vector<std::string>& labels) {
-        auto cards = byLabel();
-        for (size_t c = 0; c < labels.size(); ++c) {
-            if (labels[c] == "99") continue;
-            auto it = cards.find(labels[c]);
-            if (it == cards.end()) return false;
-            dropOn(it->second, static_cast<int>(c));
-            cards.erase(it);
-            if (cell(static_cast<int>(c)) != labels[c]) return false;
-        }
-        return true;
-    }
+    bool lay(const std::vector<std::string>& labels) { return testing_support::layCards(*this, s->cards, labels); }
 };
 
 std::vector<std::string> split(const std::string& s) { return stage::splitWords(s); }

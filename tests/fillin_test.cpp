@@ -10,6 +10,9 @@
 using courseware::AnswerCheck;
 using courseware::TileFillScreen;
 using testing_support::Courseware;
+using testing_support::dragTile;
+using testing_support::fillWith;
+using testing_support::rightFilling;
 
 namespace {
 
@@ -184,113 +187,12 @@ TEST(AnswerCheck, RestartDuringAMovieClearsUnderIt) {
 
 namespace {
 
-std::vector<std::string> fillScenes() {
-    std::vector<std::string> v;
-    QDir root(QString::fromStdString(stage::defaultContentDir()));
-    QDirIterator it(root.path(), {"*.scene"}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QString f = it.next();
-        QFile file(f);
-        file.open(QIODevice::ReadOnly);
-        QByteArray head = file.read(4096);
-        if (head.contains("class=singlerow") || head.contains("class=grid") || head.contains("class=listfill")) {
-            QString rel = root.relativeFilePath(f);
-            rel.chop(6);
-            v.push_back(rel.toStdString());
-        }
-    }
-    std::sort(v.begin(), v.end());
-    return v;
-}
-
-// Presses a tile, lets its copy follow the pointer to a point over two ticks, and releases there.
-void dragTile(Courseware& c, QPointF tile, QPointF to) {
-    c.move(tile);
-    c.press(tile);
-    c.advance(42);
-    c.move(to);
-    c.advance(42);
-    c.release(to);
-}
+std::vector<std::string> fillScenes() { return testing_support::scenesOfKinds({"singlerow", "grid", "listfill"}); }
 
 // Opens a screen through the shell from its path "menu/lession<N>/<page>".
 TileFillScreen* open(Courseware& c, const std::string& path) {
-    c.startShell();
-    int lesson = std::stoi(path.substr(12, path.find('/', 12) - 12));
-    c.openPath(lesson, path.substr(path.rfind('/') + 1));
+    c.openScene(path);
     return c.screen<TileFillScreen>();
-}
-
-// Fills every cell with the given labels by dragging tile copies, as a child would.
-bool fillWith(Courseware& c, TileFillScreen& s, const std::vector<std::vector<std::string>>& labels) {
-    auto& p = s.fill->params();
-    std::map<std::string, int> tileOf;
-    for (int t = 0; t < static_cast<int>(p.tiles.size()); ++t) tileOf[c.el("a" + std::to_string(t))->text()] = t;
-    for (int r = 0; r < s.fill->groups(); ++r)
-        for (int n = 0; n < s.fill->cellsIn(r); ++n) {
-            const std::string& want = labels[static_cast<size_t>(r)][static_cast<size_t>(n)];
-            if (want == "99") continue;
-            auto it = tileOf.find(want);
-            if (it == tileOf.end()) return false;
-            QPointF tile = c.at("a" + std::to_string(it->second));
-            QPointF cell = s.fill->cell(r, n)->mapToWindow(QPointF(0, 0));
-            dragTile(c, tile, cell);
-            if (s.fill->cellText(r, n) != want) return false;
-        }
-    return true;
-}
-
-// A right filling from the screen's rules: key entries, any other tile for open cells, and
-// addends for sum rows found within the copy limits.
-std::vector<std::vector<std::string>> rightFilling(TileFillScreen& s, const std::vector<std::string>& tiles) {
-    auto& p = s.fill->params();
-    std::map<std::string, int> used, limit;
-    for (size_t t = 0; t < tiles.size(); ++t) limit[tiles[t]] = p.copies.at(static_cast<int>(t)).limit;
-    std::vector<std::vector<std::string>> out;
-    for (const auto& rule : s.rules) {
-        for (const auto& k : rule.key)
-            if (k != "*") used[k]++;
-    }
-    for (size_t g = 0; g < s.rules.size(); ++g) {
-        const auto& rule = s.rules[g];
-        std::vector<std::string> row;
-        if (!rule.total.empty()) {
-            int cells = s.fill->cellsIn(static_cast<int>(g));
-            int total = stage::textToInt(rule.total);
-            used[rule.total]++;
-            // Greedy search over the addends (two or three cells).
-            std::function<bool(int, int)> search = [&](int left, int remaining) -> bool {
-                if (left == 0) return remaining == 0;
-                for (const auto& t : tiles) {
-                    int v = stage::textToInt(t);
-                    if (v > remaining || used[t] >= limit[t] || t == rule.total) continue;
-                    used[t]++;
-                    row.push_back(t);
-                    if (search(left - 1, remaining - v)) return true;
-                    row.pop_back();
-                    used[t]--;
-                }
-                return false;
-            };
-            search(cells - 1, total);
-            row.push_back(rule.total);
-        } else {
-            for (const auto& k : rule.key) {
-                if (k != "*") {
-                    row.push_back(k);
-                    continue;
-                }
-                for (const auto& t : tiles)
-                    if (used[t] < limit[t]) {
-                        used[t]++;
-                        row.push_back(t);
-                        break;
-                    }
-            }
-        }
-        out.push_back(row);
-    }
-    return out;
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "screens/fillin/tilefill.h"
+#include "screens/games/cards.h"
 #include "screens/kinds.h"
 #include "shell/shell.h"
 #include "stage/headless.h"
@@ -13,6 +15,8 @@
 namespace testing_support {
 
 std::string fixtureDir();
+// The content paths ("menu/lession2/tiandi3") of every scene whose screen kind is one of `kinds`.
+std::vector<std::string> scenesOfKinds(const std::vector<std::string>& kinds);
 
 // Scene text: after `sceneLine`, symbols s0 .. s(n-1), each placing the next `each` times and
 // holding a rectangle; the scene places s0 named `name`.
@@ -26,6 +30,8 @@ struct Courseware : stage::Headless {
     courseware::Shell* shell() const;
     // Opens a screen through the shell's own navigation: lesson N, then the contents item or page.
     void openPath(int lesson, const std::string& page);
+    // Starts the shell and opens a scene by its content path ("menu/lession<N>/<page>").
+    void openScene(const std::string& path);
     // The root of the screen that the shell shows now (the slot of the latest completed load).
     stage::Clip* screenRoot() const;
     // The screen object running it.
@@ -42,5 +48,29 @@ struct Courseware : stage::Headless {
     bool hasLine(const std::string& line) const;
     int countLines(const std::string& line) const;
 };
+
+// ---- Tile fill-in screens driven as a child would ----------------------------------------------
+
+// Rests the pointer on a tile for a tick (a pen in hand catches up with it), presses it, lets its
+// copy follow the pointer to a point over two ticks, and releases there.
+void dragTile(Courseware& c, QPointF tile, QPointF to);
+// Fills every judged cell with the given labels (by cell group, "99" leaves a cell empty) by
+// dragging tile copies; false when a label has no tile or a cell does not take it.
+bool fillWith(Courseware& c, courseware::TileFillScreen& s, const std::vector<std::vector<std::string>>& labels);
+// A right filling from the screen's rules: key entries (the first of alternatives), any other tile
+// for open cells, and addends for sum rows found within the copy limits; groups that are never
+// judged get no labels.
+std::vector<std::vector<std::string>> rightFilling(courseware::TileFillScreen& s, const std::vector<std::string>& tiles);
+// The labels the screen's source tiles show, in tile order.
+std::vector<std::string> tileLabels(Courseware& c, courseware::TileFillScreen& s);
+
+// ---- Number cards driven as a child would --------------------------------------------------------
+
+// Rests the pointer on a card's origin for a tick, presses it there, drags it so that its origin
+// comes to `to`, and releases there.
+void dragCard(Courseware& c, const stage::Element& card, QPointF to);
+// Lays labels on the cells b0.. in order, each with a card of that label not used yet; "99" leaves
+// a cell empty. False when the cards run out or a cell does not take its card.
+bool layCards(Courseware& c, const courseware::NumberCards& cards, const std::vector<std::string>& labels);
 
 }  // namespace testing_support

@@ -12,6 +12,10 @@ void PenSet::wire(std::function<void(int)> clicked) {
 void PenSet::pick(int number, Raise raise) {
     sendHome();
     penID = number;
+    take(number, raise);
+}
+
+void PenSet::take(int number, Raise raise) {
     stage::Element* e = pen(number);
     if (e && raise == Raise::Top && e->parent()) e->parent()->raiseToTop(e);
     isPen = true;

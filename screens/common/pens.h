@@ -24,8 +24,11 @@ public:
     // The pen pick-up: every pen home, `penID` the pen's number, the pen raised to the top of the
     // screen (or left in its place), `isPen`, and the pointer follow of that pen.
     void pick(int number, Raise raise = Raise::Top);
-    // Only the follow of a pen, without sending the others home (the short pick-up of a single pen).
+    // Only the follow of a pen, without sending the others home.
     void follow(int number);
+    // The short pick-up of a single pen: raised (or left in its place), `isPen`, the follow; no pen
+    // is sent home and `penID` stays as it is.
+    void take(int number, Raise raise = Raise::Top);
     void sendHome();
     void sendHome(int number);
     void stopFollow() { follow_.stop(); }

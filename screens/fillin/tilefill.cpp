@@ -111,7 +111,7 @@ void TileFillScreen::setup() {
     for (const auto& r : rules)
         for (const auto& k : r.key)
             if (k == "*") open = true;
-    frame.wire([this] { fill->restartF(); },
+    frame.wire([this] { restartF(); },
                open ? std::function<void()>([this] { check.panduan([this] { return jisuan(); },
                                                                     [this] { return openCellsFilled(); }); })
                     : std::function<void()>([this] { check.panduan([this] { return jisuan(); }); }));
@@ -139,11 +139,19 @@ bool TileFillScreen::judge(const TileFill& fill, const std::vector<Rule>& rules)
             if (n >= static_cast<int>(rule.key.size())) return flag = false;
             const std::string& k = rule.key[static_cast<size_t>(n)];
             if (k == "*") continue;
-            if (fill.cellText(g, n) != k) return flag = false;
+            if (!meets(fill.cellText(g, n), k)) return flag = false;
             flag = true;
         }
     }
     return flag;
+}
+
+bool TileFillScreen::meets(const std::string& label, const std::string& entry) {
+    if (entry.find('|') == std::string::npos) return label == entry;
+    size_t from = 0;
+    for (size_t bar; (bar = entry.find('|', from)) != std::string::npos; from = bar + 1)
+        if (entry.compare(from, bar - from, label) == 0) return true;
+    return entry.compare(from, std::string::npos, label) == 0;
 }
 
 bool TileFillScreen::openCellsFilled() const {

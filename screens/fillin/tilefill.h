@@ -9,7 +9,7 @@
 //   copies limit=5 scale=0.7         (by tile index: copies 0-8 limit=2)
 //   drop rule=itembox                (the copy's box holds the cell's origin; default cellbox)
 //   trace rows=f                     (a drop into row f writes "aa")
-//   key a "3 2 3 8"                  (one entry per cell; "*" marks an open cell)
+//   key a "3 2 3 8"                  (one entry per cell; "*" marks an open cell; "28|29" takes either)
 //   sum b 13                         (row b: the last cell shows 13, the others add up to it)
 #pragma once
 
@@ -26,9 +26,13 @@ public:
     explicit TileFillScreen(stage::SceneInstance& s);
     void setup() override;
     static stage::DataSchema schema();
+    // The restart button: the fill-in's restart (kinds built on this one add their own).
+    virtual void restartF() { fill->restartF(); }
 
     bool jisuan();  // the check routine: sets and returns flag
     bool openCellsFilled() const;
+    // Whether a cell's label meets its key entry (an entry may list alternatives: "28|29").
+    static bool meets(const std::string& label, const std::string& entry);
 
     CommonFrame frame;
     AnswerCheck check;

@@ -1,0 +1,91 @@
+// The freehand pens. A pen picked up with a click follows the pointer with its tip (its origin);
+// while the button is held, each pointer move draws one straight, opaque, round-ended segment from
+// the last point to the pointer into the screen's ink layer `sp`. The three pens differ in where a
+// stroke may start and go, and in how they are picked up and put down:
+//
+//   background pen  pens `mcPen1`..`mcPen<P>` (or the one pen `mcPen`), one ink colour each; a
+//                   stroke starts and goes only where the background `bg` itself takes the press
+//                   and the moves (not over ink, tiles, copies or the pen's art)
+//   board pen       the one pen `mcPen`; a stroke starts with a press on the board `mcBoard` and
+//                   goes anywhere over the screen; nothing puts the pen down
+//   masked pen      the pen `_pen`; strokes start and go anywhere in the window, and the ink shows
+//                   only inside the drawing area `ss`; each pick-up swaps the pen with the ink
+//                   layer's stacking place; a click on the tray `kuang` puts it back home
+//
+// Every stroke ends at the next release, wherever it happens, also off the window. Ink takes the
+// pointer where it lies, but never over the frame's controls (back, narration, restart, answer
+// and page buttons), which always get their presses. Restart clears the ink.
+//
+// The screen data's `pen` line configures the pen:
+//
+//   pen background count=3 colours="0xFF0000 0x0000FF 0x009933" width=25 restart=home
+//   pen background single=yes colours=0xFF0000 width=3 restart=putdown
+//   pen board colours=0xFF0000 width=3
+//   pen masked colours=0x000000 width=3 tray=yes
+//
+// restart= says what restart does to the background pens: `home` (every pen home, the follow
+// stopped, the pen number kept, so strokes on `bg` still draw in its colour), `putdown` (as home,
+// and no pen is in hand) or `keep` (the pen in hand stays in hand).
+#pragma once
+
+#include <QColor>
+#include <memory>
+#include <vector>
+
+#include "screens/common/pens.h"
+
+namespace courseware {
+
+class FreehandPen {
+public:
+    enum class Kind { Background, Board, Masked };
+    enum class Restart { Home, PutDown, Keep };
+
+    explicit FreehandPen(BaseScreen& s, Kind kind);
+    virtual ~FreehandPen() = default;
+
+    // The pen the screen's `pen` line asks for (a content error and a board pen when it has none).
+    static std::unique_ptr<FreehandPen> fromData(BaseScreen& s);
+    static void declare(stage::DataSchema& d);
+
+    // Creates the ink layer `sp` on top of the screen and wires the pen and its strokes.
+    void setup();
+    // Restart: the ink is cleared; what happens to the pen is the pen's own.
+    void restartF();
+
+    Kind kind() const { return kind_; }
+    stage::Ink* ink() const { return sp_.get(); }
+    bool inHand() const { return pens.isPen; }
+    // The colour and width the next segment is drawn in.
+    QColor colour() const;
+    double width() const { return width_; }
+
+    PenSet pens;
+    bool isDown = false;
+    QPointF old;  // oldX, oldY
+
+protected:
+    virtual void wire() = 0;
+    virtual void restartPen() {}
+    // A stroke starts at the pointer (the pen need not be in hand).
+    void down();
+    // The pointer moved: with the pen in hand a segment is drawn while a stroke is on, and the
+    // pointer becomes the last point; without it the last point moves only if `alwaysFollow`.
+    void moved(bool alwaysFollow);
+    void up() { isDown = false; }
+
+    BaseScreen& s_;
+    std::vector<QColor> colours_;
+    double width_ = 3;
+    Restart restart_ = Restart::Keep;
+    bool tray_ = false, single_ = false;
+    int count_ = 1;
+    std::shared_ptr<stage::Ink> sp_;
+    std::vector<stage::Connection> wiring_;
+
+private:
+    void read();
+    Kind kind_;
+};
+
+}  // namespace courseware

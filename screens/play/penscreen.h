@@ -1,0 +1,26 @@
+// The pen screens: free drawing with one freehand pen, no tiles and no answer check (the answer
+// button is placed and inert); restart clears the ink. Data: the frame and the pen's `pen` line
+// (screens/pens/freehand.h):
+//
+//   frame slot=tiandi page=1 pages=2
+//   pen masked colours=0xFF0000 width=10
+#pragma once
+
+#include <memory>
+
+#include "screens/common/frame.h"
+#include "screens/pens/freehand.h"
+
+namespace courseware {
+
+class PenScreen : public BaseScreen {
+public:
+    explicit PenScreen(stage::SceneInstance& s) : BaseScreen(s), frame(*this) {}
+    void setup() override;
+    static stage::DataSchema schema();
+
+    CommonFrame frame;
+    std::unique_ptr<FreehandPen> pen;
+};
+
+}  // namespace courseware
