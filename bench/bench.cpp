@@ -244,23 +244,19 @@ void BM_PenDrawingSession(benchmark::State& st) {
     // A child drawing on a pen screen (lesson 1: the masked pen) with the pen in hand, after
     // `range(0)` moves of scribbling: one pointer move (its segment drawn by the pen, the pen
     // following at the frame tick) and the frame painted at 1920 x 1080.
-    stage::Headless h(courseware::registerKinds);
-    h.stage->quiet = true;
-    h.load("menu/lession1/tiandi1");
-    h.advance(100);
+    Screen s("menu/lession1/tiandi1");
+    stage::Headless& h = s.h;
     h.clickOn("_pen");
-    QImage img(1920, 1080, QImage::Format_ARGB32_Premultiplied);
     auto at = [](long k) { return QPointF(200 + std::fmod(k * 37.0, 900), 150 + std::fmod(k * 23.0, 420)); };
     h.move(at(0));
     h.press(at(0));
     for (long k = 1; k <= st.range(0); ++k) h.move(at(k));
     h.advance(1000.0 / 24);
-    paintFrame(*h.stage, img, true);
+    paintFrame(*h.stage, s.img, true);
     long k = st.range(0);
     for (auto _ : st) {
         h.move(at(++k));
-        h.advance(1000.0 / 24);
-        paintFrame(*h.stage, img);
+        s.frame();
     }
     h.release(at(k));
 }
