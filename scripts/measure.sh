@@ -76,15 +76,16 @@ cpu() {  # cpu SECONDS: percent of one core used by all the program's threads ov
 }
 rss() { awk '/VmRSS/ {printf "%.1f", $2 / 1024}' "/proc/$app/status"; }
 
+echo "first frame: between $firstLow and $firstHigh ms after start"
 xdotool mousemove 4 1076
 sleep 5  # the logo's two seconds, then the cover
-startMB=$(rss)
-coverCpu=$(cpu 20)
+echo "resident after start-up: $(rss) MB"
+echo "CPU on the cover: $(cpu 20) % of a core"
 click face _menu 4
-menuCpu=$(cpu 30)
+echo "CPU on the still lesson menu: $(cpu 30) % of a core"
 click menu a14 2
 click menu/lession14/caidan a1 3
-storyCpu=$(cpu 20)
+echo "CPU while a story plays (lesson 14): $(cpu 20) % of a core"
 click menu/lession14/mofa _back 2
 click menu/lession14/caidan _back 2
 
@@ -115,15 +116,7 @@ walk() {
   sleep 2
 }
 
-walkMB=()
 for w in $(seq "$walks"); do
   walk
-  walkMB+=("$(rss)")
+  echo "resident after walk $w through every screen: $(rss) MB"
 done
-
-echo "first frame: between $firstLow and $firstHigh ms after start"
-echo "resident after start-up: $startMB MB"
-echo "CPU on the cover: $coverCpu % of a core"
-echo "CPU on the still lesson menu: $menuCpu % of a core"
-echo "CPU while a story plays (lesson 14): $storyCpu % of a core"
-for w in "${!walkMB[@]}"; do echo "resident after walk $((w + 1)) through every screen: ${walkMB[w]} MB"; done

@@ -178,12 +178,19 @@ namespace {
 // Hidden clips stand still (a hidden mask still shapes what it masks, so it plays on).
 bool hidden(const Element& e) { return !e.visible() && !e.isMask(); }
 
+// The children as they were before the element's own tick are visited, but for those that hold
+// no clip: bare shapes, pictures, texts and ink, and holders, whose scenes tick by themselves.
 void tickTree(Element& e) {
     if (hidden(e)) return;
-    std::vector<ElementPtr> kids = e.children();
+    std::vector<ElementPtr> kids;
+    for (const auto& k : e.children()) {
+        Element::Kind kind = k->kind();
+        bool container = kind == Element::Kind::Clip || kind == Element::Kind::Layer || !k->children().empty();
+        if (container && kind != Element::Kind::Holder) kids.push_back(k);
+    }
     if (e.kind() == Element::Kind::Clip) static_cast<Clip&>(e).tick();
     for (auto& k : kids)
-        if (k->parent() == &e && k->kind() != Element::Kind::Holder) tickTree(*k);
+        if (k->parent() == &e) tickTree(*k);
 }
 }  // namespace
 
