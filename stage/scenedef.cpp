@@ -978,13 +978,17 @@ std::shared_ptr<const SceneDef> SceneLibrary::parseScene(const std::string& text
 std::shared_ptr<const SceneDef> SceneLibrary::addScene(const std::string& path, const std::string& text,
                                                        std::string& error) {
     auto def = parseScene(text, "content/" + path + ".scene", path, error);
-    if (def) cache_[path] = def;
+    if (def) added_[path] = def;
     return def;
 }
 
 std::shared_ptr<const SceneDef> SceneLibrary::scene(const std::string& path, std::string& error) {
+    if (auto a = added_.find(path); a != added_.end()) return a->second;
     auto it = cache_.find(path);
-    if (it != cache_.end()) return it->second;
+    if (it != cache_.end()) {
+        uses_.splice(uses_.end(), uses_, it->second.use);
+        return it->second.def;
+    }
     std::string why;
     std::string rel = path + ".scene";
     std::string shown = "content/" + rel;
@@ -1000,7 +1004,12 @@ std::shared_ptr<const SceneDef> SceneLibrary::scene(const std::string& path, std
     }
     auto def = parseScene(text, shown, path, error);
     if (!def) return nullptr;
-    cache_[path] = def;
+    uses_.push_back(path);
+    cache_[path] = {def, std::prev(uses_.end())};
+    if (cache_.size() > kKeptScenes) {
+        cache_.erase(uses_.front());
+        uses_.pop_front();
+    }
     return def;
 }
 

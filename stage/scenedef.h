@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <climits>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -169,7 +170,16 @@ private:
                   std::string& error) const;
 
     std::string root_, voiceDir_;
-    std::map<std::string, std::shared_ptr<const SceneDef>> cache_;
+    // Scenes read from files, by path; past kKeptScenes the one asked for least recently goes
+    // (a scene in use lives on with its instances).
+    static constexpr size_t kKeptScenes = 32;
+    struct Kept {
+        std::shared_ptr<const SceneDef> def;
+        std::list<std::string>::iterator use;
+    };
+    std::map<std::string, Kept> cache_;
+    std::list<std::string> uses_;  // least recently asked for first
+    std::map<std::string, std::shared_ptr<const SceneDef>> added_;  // by addScene: kept for good
     std::map<std::string, std::shared_ptr<const Lib>> libs_;
 };
 
