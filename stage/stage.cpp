@@ -101,8 +101,8 @@ SceneInstance::SceneInstance(Stage& st, std::shared_ptr<const SceneDef> def) : s
         bg->placement = Element::kUnderTimeline;
         root_->addChild(bg);
     }
+    nextTickAt = stage_.firstTick(1000.0 / def_->fps);
     stage_.addInstance(this);
-    nextTickAt = stage_.now() + 1000.0 / def_->fps;
 }
 
 SceneInstance::~SceneInstance() {
@@ -334,6 +334,16 @@ void Stage::endInstance(SceneInstance* s) {
     if (Element* d = dragged())
         if (d->scene() == s) stopDrag();
     removeInstance(s);
+}
+
+double Stage::firstTick(double step) const {
+    double at = now() + step;
+    if (!shareTicks || instances_.empty()) return at;
+    // The last tick of a scene already running at or before one step from now.
+    const SceneInstance* s = instances_.front();
+    double theirs = 1000.0 / s->fps();
+    double t = s->nextTickAt + std::floor((at - s->nextTickAt) / theirs) * theirs;
+    return t > now() ? t : at;
 }
 
 double Stage::nextDue() const {

@@ -245,6 +245,11 @@ public:
     double nextDue() const;
     // In the real window: ticks more than this far behind are skipped rather than replayed.
     double maxCatchUpMs = 0;
+    // In the real window: a scene's first tick falls on a tick of a scene already running, so
+    // that the window wakes once for both (a still screen then costs one wake-up a frame).
+    bool shareTicks = false;
+    // When a new scene running at `step` milliseconds a frame ticks first.
+    double firstTick(double step) const;
 
     // Pointer input, in window (stage) coordinates.
     void pointerPress(QPointF p);

@@ -49,6 +49,7 @@ StageWidget::StageWidget(Stage& s) : stage_(s) {
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, [this] { pump(); });
     stage_.maxCatchUpMs = 250;
+    stage_.shareTicks = true;
     schedule();
 }
 

@@ -174,3 +174,22 @@ TEST(PartialPaint, ThePulsingButtonOfTheCoverRepaintsOnlyItself) {
     }
     EXPECT_GT(repainted, 12) << "the button pulses";
 }
+
+// In the window a new screen ticks on the shell's ticks: one wake-up a frame serves both.
+TEST(StillScreens, InTheWindowAScreenTicksWithTheShell) {
+    Courseware c;
+    c.stage->shareTicks = true;
+    c.startShell();
+    c.advance(13);  // any moment between two ticks
+    stage::SceneInstance* shell = c.top()->content();
+    c.shell()->menuLoader();
+    c.settle();
+    stage::Clip* menu = c.screenRoot();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->scene(), shell);
+    double step = 1000.0 / 24;
+    double apart = std::fmod(menu->scene()->nextTickAt - shell->nextTickAt + step, step);
+    EXPECT_TRUE(apart < 1e-6 || step - apart < 1e-6) << apart;
+    EXPECT_GT(menu->scene()->nextTickAt, c.stage->now());
+    EXPECT_LE(menu->scene()->nextTickAt, c.stage->now() + step);
+}
