@@ -325,11 +325,13 @@ bool Shape::hitsContent(QPointF local) const {
 
 namespace {
 qint64 shapeBytes = 0;                      // held by the images of all shapes
-constexpr qint64 kShapeBudget = 12ll << 20;  // past this, shapes draw their paths every paint
+constexpr qint64 kShapeBudget = 16ll << 20;  // past this, new looks are drawn and not kept
 constexpr qint64 kShapeLargest = 1ll << 20;  // larger shapes (backgrounds) draw their paths
 }  // namespace
 
-Shape::~Shape() { shapeBytes -= image_.sizeInBytes(); }
+Shape::~Shape() {
+    for (const Look& l : looks_) shapeBytes -= l.image.sizeInBytes();
+}
 
 void Shape::draw(QPainter& p) const {
     p.setBrush(style_.fill ? QBrush(*style_.fill) : Qt::NoBrush);
@@ -345,47 +347,48 @@ void Shape::draw(QPainter& p) const {
 }
 
 void Shape::paintContent(QPainter& p) const {
-    // Drawn into an image at device pixels, at the same fraction of a pixel, and blitted; the
-    // image is kept while the shape lies the same way on the device. Shapes too large to keep
-    // (backgrounds) or past the budget draw their paths, for good, so that every paint of a
-    // shape looks the same.
-    if (direct_) {
-        draw(p);
-        return;
-    }
+    // Drawn into an image at device pixels, at the same fraction of a pixel, and blitted. The
+    // looks of the last few ways the shape lay on the device are kept, so that a still shape, and
+    // one that pulses through the same frames again, only blits; a shape that keeps moving keeps
+    // one. Shapes too large to keep (backgrounds) draw their paths. Each paint of a shape lying
+    // one way looks the same whatever was kept.
     const QTransform t = p.worldTransform();
-    if (!image_.isNull() && t == imageDevice_) {
-        blit(p, imageAt_, image_);
-        return;
-    }
+    for (size_t i = looks_.size(); i-- > 0;)
+        if (looks_[i].device == t) {
+            misses_ = 0;
+            blit(p, looks_[i].at, looks_[i].image);
+            return;
+        }
     QRectF box = t.mapRect(contentBounds());
     constexpr double kFar = 1 << 24;  // device pixels: far off any device
-    bool fits = t.type() != QTransform::TxProject && box.width() * box.height() * 4 < kShapeLargest &&
-                std::abs(box.left()) < kFar && std::abs(box.top()) < kFar;
-    QRect dev = fits ? box.toAlignedRect().adjusted(-1, -1, 1, 1) : QRect();
-    qint64 bytes = dev.width() * static_cast<qint64>(dev.height()) * 4;
-    if (!fits || bytes > kShapeLargest || shapeBytes - image_.sizeInBytes() + bytes > kShapeBudget) {
-        shapeBytes -= image_.sizeInBytes();
-        image_ = QImage();
-        direct_ = true;
+    if (t.type() == QTransform::TxProject || !(box.width() * box.height() * 4 < kShapeLargest) ||
+        !(std::abs(box.left()) < kFar && std::abs(box.top()) < kFar)) {
         draw(p);
         return;
     }
-    if (image_.size() != dev.size()) {
-        shapeBytes -= image_.sizeInBytes();
-        image_ = QImage(dev.size(), QImage::Format_ARGB32_Premultiplied);
-        shapeBytes += image_.sizeInBytes();
-    }
-    image_.fill(Qt::transparent);
+    QRect dev = box.toAlignedRect().adjusted(-1, -1, 1, 1);
+    QImage img(dev.size(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
     {
-        QPainter ip(&image_);
+        QPainter ip(&img);
         ip.setRenderHint(QPainter::Antialiasing);
         ip.setWorldTransform(t * QTransform::fromTranslate(-dev.left(), -dev.top()));
         draw(ip);
     }
-    imageDevice_ = t;
-    imageAt_ = dev.topLeft();
-    blit(p, imageAt_, image_);
+    blit(p, dev.topLeft(), img);
+    // A whole round of new looks without one seen again: it is moving, not pulsing.
+    if (++misses_ >= kLooks) {
+        for (const Look& l : looks_) shapeBytes -= l.image.sizeInBytes();
+        looks_.clear();
+        misses_ = 0;
+    }
+    if (looks_.size() >= kLooks) {
+        shapeBytes -= looks_.front().image.sizeInBytes();
+        looks_.erase(looks_.begin());
+    }
+    if (shapeBytes + img.sizeInBytes() > kShapeBudget) return;
+    shapeBytes += img.sizeInBytes();
+    looks_.push_back({t, std::move(img), dev.topLeft()});
 }
 
 // ---- Picture ---------------------------------------------------------------------------------

@@ -205,10 +205,15 @@ private:
     void draw(QPainter& p) const;
     QPainterPath path_;
     Style style_;
-    mutable QImage image_;  // its look at device pixels, for `imageDevice_`
-    mutable QTransform imageDevice_;
-    mutable QPoint imageAt_;
-    mutable bool direct_ = false;  // too large to keep: it draws its path
+    // Its looks at device pixels, by its transform to the device, the latest last.
+    struct Look {
+        QTransform device;
+        QImage image;
+        QPoint at;
+    };
+    static constexpr size_t kLooks = 32;
+    mutable std::vector<Look> looks_;
+    mutable size_t misses_ = 0;  // new looks drawn since one was seen again
 };
 
 // An SVG or bitmap picture scaled into its box.
