@@ -62,6 +62,18 @@ constexpr char kBinary[] = "scene\0\x01\x02 class=contents\n";
 // A contents menu that loads and shows what `extra` adds.
 std::string menuWith(const std::string& extra) { return "scene class=contents frames=61\ndata {\n stop 61\n}\n" + extra; }
 
+// A screen of kind `cls` whose data gives its frame line and then `line`, the file's line 4.
+std::string dataScene(const std::string& cls, const std::string& line) {
+    return "scene class=" + cls + "\ndata {\n frame slot=tiandi\n " + line + "\n}\n";
+}
+
+// `n` words, "1 2 3 ...".
+std::string wordList(int n) {
+    std::string s;
+    for (int i = 1; i <= n; ++i) s += (i > 1 ? " " : "") + std::to_string(i);
+    return s;
+}
+
 std::function<void(const QDir&)> fifo(const char* rel) {
     return [rel](const QDir& d) {
         d.mkpath(QFileInfo(d.filePath(rel)).path());
@@ -167,11 +179,101 @@ INSTANTIATE_TEST_SUITE_P(
                   "caidan.scene:5: the picture 'art/empty.svg' is an empty file", true, file("art/empty.svg", "")},
         FaultCase{"malformedsvg", menuWith("image art/bad.svg 0 0 9 9\n"), "the picture 'art/bad.svg' is not well-formed SVG",
                   true, file("art/bad.svg", "<svg xmlns='http://www.w3.org/2000/svg'><g>")},
+        // Screen data out of its bounds: every count, index, size, frame, scale, copy limit and list.
+        FaultCase{"tilecount", dataScene("singlerow", "tiles 1000000000"),
+                  "caidan.scene:4:8: argument 1 of 'tiles' should lie between 0 and 200", false},
+        FaultCase{"cellcount", dataScene("singlerow", "cells rows=a count=-1"),
+                  "caidan.scene:4:21: 'count' of 'cells' should lie between 0 and 200", false},
+        FaultCase{"cellrows", dataScene("grid", "cells rows=abcdefghabcdefgh count=200"),
+                  "caidan.scene:4: 'cells' takes at most the eight rows a to h", true},
+        FaultCase{"celllines", dataScene("grid", [] {
+                      std::string s;
+                      for (int i = 0; i < 17; ++i) s += "cells rows=abcdefgh count=200\n ";
+                      return s;
+                  }()),
+                  "caidan.scene:20:2: 'cells' is given more than 16 times", false},
+        FaultCase{"tilelabels", dataScene("singlerow", "tiles 2 labels=\"" + wordList(201) + "\""),
+                  "caidan.scene:4:17: 'labels' of 'tiles' should list at most 200 entries", false},
+        FaultCase{"longprefix", dataScene("singlerow", "tiles 2 prefix=" + std::string(100000, 'a')),
+                  "caidan.scene:4:17: 'prefix' of 'tiles' should be a word of at most 100 characters", false},
+        FaultCase{"labeloffset", dataScene("singlerow", "tiles 2 labels=index+2147483647"),
+                  "caidan.scene:4: 'index+2147483647' should be index+N", true},
+        FaultCase{"copylimit", dataScene("listfill", "copies limit=1000000000"),
+                  "caidan.scene:4:15: 'limit' of 'copies' should lie between 1 and 999", false},
+        FaultCase{"copyscale", dataScene("listfill", "copies 0-3 scale=1000000"),
+                  "caidan.scene:4:19: 'scale' of 'copies' should lie between", false},
+        FaultCase{"copyspan", dataScene("listfill", "copies 0-1000000 limit=2"),
+                  "caidan.scene:4:9: argument 1 of 'copies' should lie between 0 and 999", false},
+        FaultCase{"cardlabels", dataScene("cards", "cards labels=\"" + wordList(61) + "\""),
+                  "caidan.scene:4:15: 'labels' of 'cards' should list at most 60 entries", false},
+        FaultCase{"cardcells", dataScene("cards", "cells 1000000000"),
+                  "caidan.scene:4:8: argument 1 of 'cells' should lie between 1 and 60", false},
+        FaultCase{"pairs", dataScene("matching", "pairs 1000000000"),
+                  "caidan.scene:4:8: argument 1 of 'pairs' should lie between 1 and 20", false},
+        FaultCase{"dotpath", dataScene("dotpath", "key \"1 2 3 4 1000000000\""),
+                  "caidan.scene:4:6: argument 1 of 'key' should list numbers between 1 and 9, not 1000000000", false},
+        FaultCase{"sorting", dataScene("sorting", "key c1 \"" + wordList(7) + "\""),
+                  "caidan.scene:4:9: argument 2 of 'key' should list at most 6 entries", false},
+        FaultCase{"swatches", dataScene("swatchcolour", "swatches 1000000000"),
+                  "caidan.scene:4:11: argument 1 of 'swatches' should lie between 1 and 9", false},
+        FaultCase{"tints", dataScene("barchart", "tints \"0xFF0000 0x1000000\""),
+                  "caidan.scene:4:8: argument 1 of 'tints' should list numbers between 0 and 16777215, not 0x1000000",
+                  false},
+        FaultCase{"colourcells", dataScene("hundredchart", "colours count=1000000000"),
+                  "caidan.scene:4:16: 'count' of 'colours' should lie between 1 and 999", false},
+        FaultCase{"pencolours", dataScene("pen", "pen board width=3 colours=\"-1\""),
+                  "caidan.scene:4:28: 'colours' of 'pen' should list numbers between 0 and 16777215, not -1", false},
+        FaultCase{"rings", dataScene("rings", "rings 1000000000 circled=\"1\""),
+                  "caidan.scene:4:8: argument 1 of 'rings' should lie between 1 and 20", false},
+        FaultCase{"toys", dataScene("toyshelf", "toys 1000000000"),
+                  "caidan.scene:4:7: argument 1 of 'toys' should lie between 1 and 200", false},
+        FaultCase{"toylabels", dataScene("toyboard", "toys 2\n labels 0-1 index+-2147483648"),
+                  "caidan.scene:5: 'index+-2147483648' should be index+N", true},
+        FaultCase{"circles", dataScene("cardpen", "circles mc 1000000000 pick=1 total=1"),
+                  "caidan.scene:4:13: argument 2 of 'circles' should lie between 1 and 60", false},
+        FaultCase{"showframe", dataScene("frameselect", "show frame=1000000000"),
+                  "caidan.scene:4:13: 'frame' of 'show' should lie between 0 and 10000", false},
+        FaultCase{"stepshow", dataScene("step", "step 0 show=\"" + wordList(201) + "\""),
+                  "caidan.scene:4:14: 'show' of 'step' should list at most 200 entries", false},
+        FaultCase{"highlight", "scene class=highlight\nsymbol hl class=highlight {\n data {\n  tiles count=1000000000\n"
+                               "  at 1000000000 \"all 1e300\"\n }\n}\nplace hl name=mc0\n",
+                  "caidan.scene:4: a highlight clip has 0 to 200 tiles", true},
         FaultCase{"externalsvg", menuWith("image art/out.svg 0 0 9 9\n"), "the picture 'art/out.svg' refers to '/etc/",
                   true,
                   file("art/out.svg", "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'>"
                                       "<image xlink:href='/etc/hostname.png' width='9' height='9'/></svg>")}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Labels at the ends of the range of int, laid on every cell: the judgements' sums and
+// differences of card values never overflow, and the answer is simply wrong.
+TEST(ExtremeContent, CardLabelsAtTheEndsOfIntNeverOverflowAJudgement) {
+    struct Case {
+        int lesson;
+        const char* page;
+        std::vector<std::string> labels;  // repeated over the cells
+    };
+    const std::vector<Case> cases = {
+        {2, "ketang1", {"2147483647", "9"}},        // pair sums
+        {3, "ketang1", {"1", "2147483647", "9"}},   // b0 = b1 + b2 ...
+        {6, "lian1", {"-2147483648", "9", "1"}},    // first - nine = last
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.lesson) + " " + k.page);
+        testing_support::Courseware c;
+        c.startShell();
+        c.openPath(k.lesson, k.page);
+        auto* s = c.screen<courseware::CardScreen>();
+        ASSERT_NE(s, nullptr);
+        std::vector<std::string> laid;
+        for (int i = 0; i < s->cards.bNum(); ++i) laid.push_back(k.labels[static_cast<size_t>(i) % k.labels.size()]);
+        ASSERT_EQ(s->cards.aNum(), s->cards.bNum());
+        for (int i = 0; i < s->cards.aNum(); ++i) s->cards.card(i)->setText(laid[static_cast<size_t>(i)]);
+        ASSERT_TRUE(testing_support::layCards(c, s->cards, laid));
+        c.clickEl("da");
+        EXPECT_EQ(s->check.R_W, "cuo");
+        c.advance(4000);
+    }
+}
 
 // ---- A random child ---------------------------------------------------------------------------
 
