@@ -6,9 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <random>
+#include <set>
 
 #include "screens/fillin/tilefill.h"
 #include "tests/support.h"
@@ -275,9 +278,11 @@ TEST(ExtremeContent, CardLabelsAtTheEndsOfIntNeverOverflowAJudgement) {
     }
 }
 
-// ---- A random child ---------------------------------------------------------------------------
+// ---- A random child ----------------------------------------------------------------------------
 
 namespace {
+
+using testing_support::Courseware;
 
 long residentKb() {
     std::ifstream f("/proc/self/statm");
@@ -286,50 +291,185 @@ long residentKb() {
     return resident * 4;
 }
 
-}  // namespace
+// What takes the pointer under `e`, at any depth: shown, enabled elements with pointer handlers.
+void pointerTakers(stage::Element& e, int depth, std::vector<std::pair<stage::Element*, int>>& out) {
+    if (!e.visible() || !e.enabled() || e.isMask()) return;  // nothing inside takes the pointer
+    using T = stage::PointerType;
+    if (depth > 0 && (e.hasHandlers(T::Press) || e.hasHandlers(T::Click) || e.hasHandlers(T::Release)))
+        out.emplace_back(&e, depth);
+    for (const auto& c : e.children()) pointerTakers(*c, depth + 1, out);
+}
 
-TEST(Soak, ARandomChildWalksEveryMenuAndScreen) {
-    long events = 4000;
-    if (const char* e = std::getenv("COURSEWARE_SOAK_EVENTS")) events = std::atol(e);
-    testing_support::Courseware c;
-    c.random.set({0.05, 0.3, 0.55, 0.8, 0.95, 0.4});
-    c.startShell();
-    std::mt19937 rng(20270101);
-    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-    std::vector<long> menuMemory;
-    int screensSeen = 0;
-    std::set<std::string> visited;
-    for (long i = 0; i < events; ++i) {
+// Everything named and shown under `e`: where a dragged thing may be dropped.
+void namedShown(stage::Element& e, std::vector<stage::Element*>& out) {
+    if (!e.visible()) return;
+    if (!e.name().empty()) out.push_back(&e);
+    for (const auto& c : e.children()) namedShown(*c, out);
+}
+
+// A child at play: presses, clicks and drags what takes the pointer, sometimes solves a screen
+// from its data and checks the answer, and now and then leaves for the menus.
+struct RandomChild {
+    Courseware& c;
+    std::mt19937 rng;
+    // What the walk reached.
+    std::set<std::string> screens;
+    long deepPresses = 0, dragsFromTakers = 0, solved = 0, rightMovies = 0, answers = 0, paints = 0;
+
+    int pick(int n) { return static_cast<int>(rng() % static_cast<unsigned>(std::max(n, 1))); }
+    QPointF anywhere() { return QPointF(pick(1280), pick(720)); }
+
+    // A point at which a press reaches `e` (it or something inside it lies on top there), if any.
+    bool reach(stage::Element& e, QPointF& p) {
+        QRectF box = Courseware::pointerBox(e);
+        if (box.isEmpty()) return false;
+        for (int k = 0; k < 4; ++k) {
+            QPointF q = k == 0 ? box.center()
+                               : QPointF(box.left() + box.width() * pick(1000) / 1000.0,
+                                         box.top() + box.height() * pick(1000) / 1000.0);
+            for (stage::Element* h = c.stage->hitTest(q); h; h = h->parent())
+                if (h == &e) {
+                    p = q;
+                    return true;
+                }
+        }
+        return false;
+    }
+
+    // Presses "restart", lays a right answer from the screen's data with the pointer where the
+    // screen kind says how, and presses the check mark.
+    void solve(stage::Clip& root) {
+        auto* fill = dynamic_cast<courseware::TileFillScreen*>(root.scene()->screen());
+        auto* cards = dynamic_cast<courseware::CardScreen*>(root.scene()->screen());
+        if (fill && fill->fill) {
+            if (root.find("restart")) c.clickEl("restart");
+            auto right = testing_support::rightFilling(*fill, testing_support::tileLabels(c, *fill));
+            if (!testing_support::fillWith(c, *fill, right)) return;
+        } else if (cards && cards->rule.form == courseware::CardCheck::Form::Key) {
+            if (root.find("restart")) c.clickEl("restart");
+            if (!testing_support::layCards(c, cards->cards, cards->rule.key)) return;
+        } else {
+            return;
+        }
+        ++solved;
+        if (c.screenRoot() != &root || !answer(root)) return;
+        c.advance(100);
+        // The right-answer movie loads over the screen.
+        auto* feedback = dynamic_cast<stage::Holder*>(root.find("feedback"));
+        if (feedback && feedback->holdsScene() && feedback->content()->def().path.rfind("menu/dui", 0) == 0)
+            ++rightMovies;
+    }
+
+    // Presses the check mark where the screen has one that takes the pointer.
+    bool answer(stage::Clip& root) {
+        stage::Element* da = root.find("da");
+        QPointF p;
+        if (!da || !reach(*da, p)) return false;
+        c.click(p);
+        ++answers;
+        return true;
+    }
+
+    void step(long i) {
         stage::Clip* root = c.screenRoot();
         if (!root) {
             c.advance(100);
-            continue;
+            return;
         }
         std::string path = root->scene()->def().path;
-        if (visited.insert(path).second) ++screensSeen;
-        // Mostly press what reacts, sometimes anywhere; drag now and then.
-        std::vector<stage::Element*> live;
-        for (const auto& e : root->children())
-            if (e->visible() && e->enabled() &&
-                (e->hasHandlers(stage::PointerType::Click) || e->hasHandlers(stage::PointerType::Press)))
-                live.push_back(e.get());
+        screens.insert(path);
+        bool content = path.rfind("menu/lession", 0) == 0 && path.find("/caidan") == std::string::npos;
+        // Leave content screens after a while so that the walk reaches everything.
+        if (content && pick(40) == 0 && root->find("_back")) {
+            c.clickEl("_back");
+            c.advance(pick(300));
+            return;
+        }
+        if (content && pick(25) == 0) {
+            solve(*root);
+            return;
+        }
+        std::vector<std::pair<stage::Element*, int>> takers;
+        pointerTakers(*root, 0, takers);
+        // Mostly press or drag what takes the pointer, sometimes anywhere.
+        QPointF p = anywhere();
+        int depth = 0;
+        bool onTaker = false;
+        if (!takers.empty() && pick(10) < 8) {
+            auto [e, d] = takers[static_cast<size_t>(pick(static_cast<int>(takers.size())))];
+            onTaker = reach(*e, p);
+            depth = d;
+        }
         int what = pick(10);
-        QPointF p(pick(1280), pick(720));
-        if (!live.empty() && what < 6) p = live[static_cast<size_t>(pick(static_cast<int>(live.size())))]->bounds(nullptr).center();
-        // Leave content screens after a while so the walk reaches everything.
-        if (path != "menu" && pick(40) == 0 && root->child("_back")) p = root->child("_back")->bounds(nullptr).center();
-        if (what == 9) {
-            c.drag(p, QPointF(pick(1280), pick(720)), 3);
+        if (what < 3) {
+            // A drag: onto something named (a cell, a card, a toy) or anywhere.
+            std::vector<stage::Element*> named;
+            namedShown(*root, named);
+            QPointF to = anywhere();
+            if (!named.empty() && pick(2) == 0) to = c.at(*named[static_cast<size_t>(pick(static_cast<int>(named.size())))]);
+            c.move(p);
+            c.advance(pick(60));
+            c.drag(p, to, 1 + pick(5));
+            if (onTaker) ++dragsFromTakers;
         } else {
             c.move(p);
             c.press(p);
             if (pick(3) == 0) c.advance(pick(80));
             c.release(p);
+            if (onTaker && depth > 1) ++deepPresses;
         }
         c.advance(pick(150));
-        if (path == "menu" && i % 50 == 0) menuMemory.push_back(residentKb());
+        // After some play on the same screen (the press may have left it), check the answer now
+        // and then.
+        if (content && pick(15) == 0 && c.screenRoot() == root) {
+            answer(*root);
+            c.advance(pick(500));
+        }
+        // Paint now and then, mostly at the size of a large window.
+        if (i % 97 == 0) {
+            QImage img = pick(4) ? c.render(1920, 1080) : c.render();
+            if (!img.isNull()) ++paints;
+        }
     }
-    EXPECT_GE(screensSeen, 4) << "the walk reached several screens";
+};
+
+}  // namespace
+
+// COURSEWARE_SOAK_EVENTS sets the number of events (a few thousand by default, a million for the
+// long form) and COURSEWARE_SOAK_SEED the child's random seed; the test prints the seed it uses.
+TEST(Soak, ARandomChildWalksEveryMenuAndScreen) {
+    long events = 4000;
+    if (const char* e = std::getenv("COURSEWARE_SOAK_EVENTS")) events = std::atol(e);
+    unsigned long seed = 20270101;
+    if (const char* e = std::getenv("COURSEWARE_SOAK_SEED")) seed = std::strtoul(e, nullptr, 10);
+    std::printf("soak: %ld events, COURSEWARE_SOAK_SEED=%lu\n", events, seed);
+    std::fflush(stdout);
+    Courseware c;
+    RandomChild child{c, std::mt19937(static_cast<std::mt19937::result_type>(seed)), {}};
+    std::uniform_real_distribution<double> unit(0, 1);
+    c.random.set({unit(child.rng), unit(child.rng), unit(child.rng), unit(child.rng), unit(child.rng), unit(child.rng)});
+    c.startShell();
+    std::vector<long> menuMemory;
+    for (long i = 0; i < events; ++i) {
+        child.step(i);
+        // The recorder of the sounds keeps every entry: the walk clears it, so that the memory
+        // measured is the program's.
+        if (c.sound.log.size() > 1000) {
+            c.sound.log.clear();
+            c.sound.names.clear();
+        }
+        stage::Clip* root = c.screenRoot();
+        if (root && root->scene()->def().path == "menu" && i % 50 == 0) menuMemory.push_back(residentKb());
+    }
+    std::printf("soak: %zu screens, %ld deep presses, %ld drags from what takes the pointer, %ld solved, "
+                "%ld answers, %ld right-answer movies, %ld paints\n",
+                child.screens.size(), child.deepPresses, child.dragsFromTakers, child.solved, child.answers,
+                child.rightMovies, child.paints);
+    EXPECT_GE(child.screens.size(), 6u) << "the walk reached several screens";
+    EXPECT_GT(child.deepPresses, 0) << "it pressed things inside other things";
+    EXPECT_GT(child.dragsFromTakers, 0);
+    EXPECT_GT(child.rightMovies, 0) << "a right answer's movie loaded";
+    EXPECT_GT(child.paints, 0);
     if (events >= 50000 && menuMemory.size() > 10) {
         // Memory on the lesson menu stays flat across rounds once caches are warm.
         long early = menuMemory[menuMemory.size() / 4], late = menuMemory.back();
