@@ -107,7 +107,7 @@ void LineSpec::check(const Node& n, const std::string& file, std::vector<std::st
             continue;
         }
         if (!seen.insert(key).second) out.push_back(where(file, v.line, v.col) + "'" + key + "' is given twice");
-        std::string why = it->second.spec.check(v);
+        std::string why = it->second.value.check(v);
         if (!why.empty()) out.push_back(where(file, v.line, v.col) + "'" + key + "' of '" + kind_ + "' " + why);
     }
     for (const auto& [key, p] : props_)

@@ -69,7 +69,7 @@ public:
 
 private:
     struct Prop {
-        ValueSpec spec;
+        ValueSpec value;
         bool required = false;
     };
     std::string kind_;
