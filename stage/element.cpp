@@ -585,6 +585,14 @@ void TextField::paintContent(QPainter& p) const {
 
 // ---- Ink -------------------------------------------------------------------------------------
 
+namespace {
+// The tile holding a device coordinate (NaN reads as 0). Ink further than this many tiles either
+// way (16384 device pixels, past the edge of any display) is never rastered, which also bounds the
+// loops over the tiles of a segment or of a painted region, and the raster a stroke can make.
+constexpr int kMaxTileIndex = 128;
+int tileIndex(double device) { return toInt(std::floor(device / Ink::kTile), -kMaxTileIndex, kMaxTileIndex); }
+}  // namespace
+
 Ink::Ink() : Element(Kind::Ink) {}
 
 void Ink::lineStyle(double width, QColor colour) {
@@ -593,9 +601,17 @@ void Ink::lineStyle(double width, QColor colour) {
     colour_.setAlpha(255);  // ink is always fully opaque
 }
 
-void Ink::moveTo(QPointF p) { pen_ = p; }
+namespace {
+bool finite(QPointF p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }
+}  // namespace
+
+// A point that is not a number draws nothing (it would spoil the inked box).
+void Ink::moveTo(QPointF p) {
+    if (finite(p)) pen_ = p;
+}
 
 void Ink::lineTo(QPointF p) {
+    if (!finite(p)) return;
     Seg s{pen_, p, static_cast<float>(width_), colour_.rgba()};
     pen_ = p;
     double m = width_ / 2 + 1;
@@ -634,10 +650,8 @@ QImage& Ink::tile(int tx, int ty) const {
 void Ink::rasterise(const Seg& s) const {
     double m = s.width / 2 + 1;
     QRectF box = QRectF(s.a, s.b).normalized().adjusted(-m, -m, m, m);
-    int x0 = static_cast<int>(std::floor(box.left() * tileScale_ / kTile));
-    int x1 = static_cast<int>(std::floor(box.right() * tileScale_ / kTile));
-    int y0 = static_cast<int>(std::floor(box.top() * tileScale_ / kTile));
-    int y1 = static_cast<int>(std::floor(box.bottom() * tileScale_ / kTile));
+    int x0 = tileIndex(box.left() * tileScale_), x1 = tileIndex(box.right() * tileScale_);
+    int y0 = tileIndex(box.top() * tileScale_), y1 = tileIndex(box.bottom() * tileScale_);
     QPen pen(QColor::fromRgba(s.colour), s.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     for (int ty = y0; ty <= y1; ++ty)
         for (int tx = x0; tx <= x1; ++tx) {
@@ -692,12 +706,13 @@ bool Ink::hitsContent(QPointF local) const {
     }
     if (!ensureTiles(tileScale_ > 0 ? tileScale_ : 1)) return hitsSegments(local);
     QPointF d = local * tileScale_;
-    int tx = static_cast<int>(std::floor(d.x() / kTile)), ty = static_cast<int>(std::floor(d.y() / kTile));
+    int tx = tileIndex(d.x()), ty = tileIndex(d.y());
     auto it = tiles_.find({tx, ty});
     if (it == tiles_.end()) return false;
-    int x = static_cast<int>(d.x()) - tx * kTile, y = static_cast<int>(d.y()) - ty * kTile;
-    if (x < 0 || y < 0 || x >= kTile || y >= kTile) return false;
-    return qAlpha(it->second.pixel(x, y)) > 0;
+    // The pixel within the tile; a point beyond the last tile lies outside it.
+    double x = std::floor(d.x() - tx * kTile), y = std::floor(d.y() - ty * kTile);
+    if (!(x >= 0 && y >= 0 && x < kTile && y < kTile)) return false;
+    return qAlpha(it->second.pixel(toInt(x), toInt(y))) > 0;
 }
 
 void Ink::paintContent(QPainter& p) const {
@@ -714,10 +729,8 @@ void Ink::paintContent(QPainter& p) const {
     // Blit the tiles that lie in the region being painted, unscaled, at whole device pixels.
     QRectF vis = p.hasClipping() ? p.clipBoundingRect().intersected(inked_) : inked_;
     if (vis.isEmpty()) return;
-    int x0 = static_cast<int>(std::floor(vis.left() * tileScale_ / kTile));
-    int x1 = static_cast<int>(std::floor(vis.right() * tileScale_ / kTile));
-    int y0 = static_cast<int>(std::floor(vis.top() * tileScale_ / kTile));
-    int y1 = static_cast<int>(std::floor(vis.bottom() * tileScale_ / kTile));
+    int x0 = tileIndex(vis.left() * tileScale_), x1 = tileIndex(vis.right() * tileScale_);
+    int y0 = tileIndex(vis.top() * tileScale_), y1 = tileIndex(vis.bottom() * tileScale_);
     QPoint origin(toInt(std::round(t.dx()), -(1 << 24), 1 << 24), toInt(std::round(t.dy()), -(1 << 24), 1 << 24));
     for (int ty = y0; ty <= y1; ++ty)
         for (int tx = x0; tx <= x1; ++tx) {

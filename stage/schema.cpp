@@ -3,6 +3,7 @@
 #include <cmath>
 #include <set>
 
+#include "stage/number.h"
 #include "stage/scenedef.h"
 
 namespace stage {
@@ -24,6 +25,15 @@ bool readIndex(const std::string& s, double& out) {
     }
     return true;
 }
+// A whole number written in decimal ("12", "-3") or hexadecimal ("0xFF00"), as the screens read them.
+bool readWhole(const std::string& w, double& out) {
+    if (w.size() > 2 && w[0] == '0' && (w[1] == 'x' || w[1] == 'X')) {
+        if (w.size() > 10 || w.find_first_not_of("0123456789abcdefABCDEF", 2) != std::string::npos) return false;
+        out = textToNumber(w);
+        return true;
+    }
+    return readNumber(w, out) == w.size() && std::isfinite(out) && out == std::floor(out);
+}
 }  // namespace
 
 std::string ValueSpec::check(const Value& v) const {
@@ -36,6 +46,7 @@ std::string ValueSpec::check(const Value& v) const {
         return {};
     case Type::Word:
         if (v.text.empty()) return "should not be empty";
+        if (v.text.size() > kMaxWord) return "should be a word of at most " + std::to_string(kMaxWord) + " characters";
         for (char c : v.text)
             if (c == ' ' || c == '\t' || c == '\n') return "should be one word";
         return {};
@@ -58,6 +69,18 @@ std::string ValueSpec::check(const Value& v) const {
         if (!ok) return "should be an index or a range such as 0-8";
         if (a > b) return "should run from the lower index to the higher";
         if (a < min || b > max) return "should lie between " + fmt(min) + " and " + fmt(max);
+        return {};
+    }
+    case Type::List: {
+        std::vector<std::string> words = splitWords(v.text);
+        if (words.size() > most) return "should list at most " + std::to_string(most) + " entries";
+        if (!numbers) return {};
+        for (const auto& w : words) {
+            double d = 0;
+            std::string shown = w.size() > 24 ? w.substr(0, 24) + "..." : w;
+            if (!readWhole(w, d)) return "should list whole numbers, not '" + shown + "'";
+            if (d < min || d > max) return "should list numbers between " + fmt(min) + " and " + fmt(max) + ", not " + shown;
+        }
         return {};
     }
     }
@@ -84,7 +107,7 @@ void LineSpec::check(const Node& n, const std::string& file, std::vector<std::st
             continue;
         }
         if (!seen.insert(key).second) out.push_back(where(file, v.line, v.col) + "'" + key + "' is given twice");
-        std::string why = it->second.spec.check(v);
+        std::string why = it->second.value.check(v);
         if (!why.empty()) out.push_back(where(file, v.line, v.col) + "'" + key + "' of '" + kind_ + "' " + why);
     }
     for (const auto& [key, p] : props_)
@@ -94,15 +117,19 @@ void LineSpec::check(const Node& n, const std::string& file, std::vector<std::st
 
 std::vector<std::string> DataSchema::check(const Node& data, const std::string& file) const {
     std::vector<std::string> out;
-    std::set<std::string> seen;
+    std::map<std::string, size_t> seen;
     for (const Node& n : data.children) {
         auto it = lines_.find(n.kind);
         if (it == lines_.end()) {
             out.push_back(where(file, n.line, n.col) + "this screen kind reads no data line '" + n.kind + "'");
             continue;
         }
-        if (!seen.insert(n.kind).second && !it->second.repeats())
+        size_t times = ++seen[n.kind];
+        if (times == 2 && !it->second.repeats())
             out.push_back(where(file, n.line, n.col) + "'" + n.kind + "' is given twice");
+        else if (times == it->second.most() + 1 && it->second.repeats())
+            out.push_back(where(file, n.line, n.col) + "'" + n.kind + "' is given more than " +
+                          std::to_string(it->second.most()) + " times");
         it->second.check(n, file, out);
     }
     return out;

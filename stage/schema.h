@@ -15,19 +15,26 @@
 namespace stage {
 
 struct ValueSpec {
-    enum class Type { Number, Integer, Word, Text, Choice, Span };
+    enum class Type { Number, Integer, Word, Text, Choice, Span, List };
     Type type = Type::Text;
     double min = 0, max = 0;
     std::vector<std::string> choices;
+    size_t most = 0;       // a list: at most this many words
+    bool numbers = false;  // a list of whole numbers (decimal or "0x" hexadecimal) within [min, max]
 
     static ValueSpec number(double lo, double hi) { return {Type::Number, lo, hi, {}}; }
     static ValueSpec integer(double lo, double hi) { return {Type::Integer, lo, hi, {}}; }
     static ValueSpec word() { return {Type::Word, 0, 0, {}}; }  // a name or short token
+    static constexpr size_t kMaxWord = 100;
     static ValueSpec text() { return {Type::Text, 0, 0, {}}; }  // any text, quoted or bare
     static ValueSpec choice(std::vector<std::string> c) { return {Type::Choice, 0, 0, std::move(c)}; }
     static ValueSpec yesno() { return choice({"yes", "no", "true", "false"}); }
     // An index or an index range, "5" or "0-8", each index within [lo, hi].
     static ValueSpec span(double lo, double hi) { return {Type::Span, lo, hi, {}}; }
+    // A text of at most `most` words ("1 2 3", "a1 a4").
+    static ValueSpec list(size_t most) { return {Type::List, 0, 0, {}, most}; }
+    // A text of at most `most` whole numbers, each within [lo, hi] ("2 6 3", "0xFF0000 0x00FF00").
+    static ValueSpec numberList(size_t most, double lo, double hi) { return {Type::List, lo, hi, {}, most, true}; }
 
     // Empty when the value fits, else what is wrong with it.
     std::string check(const Value& v) const;
@@ -49,25 +56,27 @@ public:
         props_[key] = {std::move(v), required};
         return *this;
     }
-    // The line may be given more than once.
-    LineSpec& many() {
-        many_ = true;
+    // The line may be given more than once, up to `most` times.
+    LineSpec& many(size_t most = kManyLines) {
+        many_ = most;
         return *this;
     }
+    static constexpr size_t kManyLines = 100;
     const std::string& kind() const { return kind_; }
-    bool repeats() const { return many_; }
+    bool repeats() const { return many_ > 1; }
+    size_t most() const { return many_; }
     void check(const Node& n, const std::string& file, std::vector<std::string>& out) const;
 
 private:
     struct Prop {
-        ValueSpec spec;
+        ValueSpec value;
         bool required = false;
     };
     std::string kind_;
     std::vector<ValueSpec> args_;
     size_t required_ = 0;
     std::map<std::string, Prop> props_;
-    bool many_ = false;
+    size_t many_ = 1;
 };
 
 class DataSchema {

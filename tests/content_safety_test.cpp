@@ -385,25 +385,31 @@ TEST(ContentNumbers, ExtremeButAllowedValuesPaint) {
     EXPECT_FALSE(img.isNull());
 }
 
+namespace {
+
+constexpr char kCommaLocale[] = "de_DE.UTF-8";
+
+// Makes the German locale work for this process: the system's, or one made with localedef into
+// `dir` (LOCPATH then names it). Empty when it works, else why not.
+std::string useCommaLocale(const QTemporaryDir& dir) {
+    if (std::setlocale(LC_ALL, kCommaLocale)) return {};
+    QProcess p;
+    p.start("localedef", {"-i", "de_DE", "-f", "UTF-8", dir.filePath(kCommaLocale)});
+    if (p.waitForFinished(60000) && p.exitCode() == 0) {
+        qputenv("LOCPATH", dir.path().toUtf8());
+        if (std::setlocale(LC_ALL, kCommaLocale)) return {};
+    }
+    qunsetenv("LOCPATH");
+    return "this machine can make no decimal-comma locale (localedef -i de_DE failed: " +
+           p.readAllStandardError().toStdString() + ")";
+}
+
+}  // namespace
+
 TEST(ContentNumbers, EveryNumberReadsTheSameUnderADecimalCommaLocale) {
-    // A German locale: made with localedef where the system has none.
     std::string old = std::setlocale(LC_ALL, nullptr);
     QTemporaryDir locales;
-    const char* name = "de_DE.UTF-8";
-    if (!std::setlocale(LC_ALL, name)) {
-        QProcess p;
-        p.start("localedef", {"-i", "de_DE", "-f", "UTF-8", locales.filePath(name)});
-        bool made = p.waitForFinished(60000) && p.exitCode() == 0;
-        if (made) {
-            qputenv("LOCPATH", locales.path().toUtf8());
-            made = std::setlocale(LC_ALL, name) != nullptr;
-        }
-        if (!made) {
-            qunsetenv("LOCPATH");
-            GTEST_SKIP() << "this machine can make no decimal-comma locale (localedef -i de_DE failed: "
-                         << p.readAllStandardError().toStdString() << ")";
-        }
-    }
+    if (std::string why = useCommaLocale(locales); !why.empty()) GTEST_SKIP() << why;
     char buf[16];
     std::snprintf(buf, sizeof buf, "%.1f", 0.5);
     EXPECT_STREQ(buf, "0,5") << "the locale reads numbers with a comma";
@@ -451,6 +457,41 @@ TEST(ContentNumbers, EveryNumberReadsTheSameUnderADecimalCommaLocale) {
     EXPECT_GT(scenes, 100);
     std::setlocale(LC_ALL, old.c_str());
     qunsetenv("LOCPATH");
+}
+
+// The render tool takes its waits and points with a decimal point under every locale: a click on
+// the cover's button at a fractional point opens the lesson menu under a German locale too.
+TEST(ContentNumbers, TheRenderToolReadsItsArgumentsTheSameUnderADecimalCommaLocale) {
+    std::string old = std::setlocale(LC_ALL, nullptr);
+    QTemporaryDir locales, out;
+    std::string why = useCommaLocale(locales);
+    std::setlocale(LC_ALL, old.c_str());
+    if (!why.empty()) GTEST_SKIP() << why;
+    auto render = [&](const char* locale, const QStringList& args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LC_ALL", locale);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        QString png = out.filePath(QString("%1.png").arg(qHash(QString(locale) + args.join(" "))));
+        p.start(COURSEWARE_RENDER, QStringList{"start", png} + args);
+        EXPECT_TRUE(p.waitForFinished(60000) && p.exitCode() == 0) << p.readAllStandardError().toStdString();
+        QFile f(png);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    QByteArray cover = render("C", {"3000.5", "+5500"});
+    QByteArray menu = render("C", {"3000.5", "640.5,520.5", "+5500.5"});
+    ASSERT_FALSE(menu.isEmpty());
+    EXPECT_NE(menu, cover) << "the click opens the lesson menu";
+    EXPECT_EQ(render(kCommaLocale, {"3000.5", "640.5,520.5", "+5500.5"}), menu);
+    // Arguments that are not numbers, or out of range, are refused rather than taken as 0.
+    for (const QStringList& bad : {QStringList{"3000,5"}, QStringList{"1e300"}, QStringList{"100", "640;520"},
+                                   QStringList{"100", "1e300,5"}, QStringList{"100", "+nan"}}) {
+        QProcess p;
+        p.start(COURSEWARE_RENDER, QStringList{"start", out.filePath("bad.png")} + bad);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 2) << bad.join(" ").toStdString();
+    }
 }
 
 // ---- The content check -----------------------------------------------------------------------

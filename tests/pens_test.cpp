@@ -319,8 +319,9 @@ TEST(FreehandPens, RestartClearsTheInkAndLeavesThePenAsEachScreenSays) {
         EXPECT_EQ(p.el(name)->pos(), c.following ? a + QPointF(0, 10) : home) << c.scene;
         p.line(a);
         EXPECT_EQ(p.segments() > 0, c.draws) << c.scene;
-        if (c.draws && !c.following)
+        if (c.draws && !c.following) {
             EXPECT_EQ(p.pixel(a + QPointF(60, 0)).rgb(), 0xFFFF0000) << c.scene << ": in the last pen's colour";
+        }
     }
 }
 
@@ -464,8 +465,9 @@ TEST(BoardPen, Lesson2Page4JudgesEachRowBySum) {
         p.clickEl("da");
         EXPECT_EQ(s->check.R_W, k.want) << k.rows[0][0] << k.rows[0][1] << " " << k.rows[2][0] << k.rows[2][1];
         p.advance(4000);
-        if (&k == &cases[0])
+        if (&k == &cases[0]) {
             EXPECT_FALSE(p.el("a7")->visible()) << "both copies of 10 are totals: none is left for an addend";
+        }
     }
 }
 

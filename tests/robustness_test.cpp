@@ -6,9 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <random>
+#include <set>
 
 #include "screens/fillin/tilefill.h"
 #include "tests/support.h"
@@ -61,6 +64,18 @@ constexpr char kBinary[] = "scene\0\x01\x02 class=contents\n";
 
 // A contents menu that loads and shows what `extra` adds.
 std::string menuWith(const std::string& extra) { return "scene class=contents frames=61\ndata {\n stop 61\n}\n" + extra; }
+
+// A screen of kind `cls` whose data gives its frame line and then `line`, the file's line 4.
+std::string dataScene(const std::string& cls, const std::string& line) {
+    return "scene class=" + cls + "\ndata {\n frame slot=tiandi\n " + line + "\n}\n";
+}
+
+// `n` words, "1 2 3 ...".
+std::string wordList(int n) {
+    std::string s;
+    for (int i = 1; i <= n; ++i) s += (i > 1 ? " " : "") + std::to_string(i);
+    return s;
+}
 
 std::function<void(const QDir&)> fifo(const char* rel) {
     return [rel](const QDir& d) {
@@ -167,15 +182,107 @@ INSTANTIATE_TEST_SUITE_P(
                   "caidan.scene:5: the picture 'art/empty.svg' is an empty file", true, file("art/empty.svg", "")},
         FaultCase{"malformedsvg", menuWith("image art/bad.svg 0 0 9 9\n"), "the picture 'art/bad.svg' is not well-formed SVG",
                   true, file("art/bad.svg", "<svg xmlns='http://www.w3.org/2000/svg'><g>")},
+        // Screen data out of its bounds: every count, index, size, frame, scale, copy limit and list.
+        FaultCase{"tilecount", dataScene("singlerow", "tiles 1000000000"),
+                  "caidan.scene:4:8: argument 1 of 'tiles' should lie between 0 and 200", false},
+        FaultCase{"cellcount", dataScene("singlerow", "cells rows=a count=-1"),
+                  "caidan.scene:4:21: 'count' of 'cells' should lie between 0 and 200", false},
+        FaultCase{"cellrows", dataScene("grid", "cells rows=abcdefghabcdefgh count=200"),
+                  "caidan.scene:4: 'cells' takes at most the eight rows a to h", true},
+        FaultCase{"celllines", dataScene("grid", [] {
+                      std::string s;
+                      for (int i = 0; i < 17; ++i) s += "cells rows=abcdefgh count=200\n ";
+                      return s;
+                  }()),
+                  "caidan.scene:20:2: 'cells' is given more than 16 times", false},
+        FaultCase{"tilelabels", dataScene("singlerow", "tiles 2 labels=\"" + wordList(201) + "\""),
+                  "caidan.scene:4:17: 'labels' of 'tiles' should list at most 200 entries", false},
+        FaultCase{"longprefix", dataScene("singlerow", "tiles 2 prefix=" + std::string(100000, 'a')),
+                  "caidan.scene:4:17: 'prefix' of 'tiles' should be a word of at most 100 characters", false},
+        FaultCase{"labeloffset", dataScene("singlerow", "tiles 2 labels=index+2147483647"),
+                  "caidan.scene:4: 'index+2147483647' should be index+N", true},
+        FaultCase{"copylimit", dataScene("listfill", "copies limit=1000000000"),
+                  "caidan.scene:4:15: 'limit' of 'copies' should lie between 1 and 999", false},
+        FaultCase{"copyscale", dataScene("listfill", "copies 0-3 scale=1000000"),
+                  "caidan.scene:4:19: 'scale' of 'copies' should lie between", false},
+        FaultCase{"copyspan", dataScene("listfill", "copies 0-1000000 limit=2"),
+                  "caidan.scene:4:9: argument 1 of 'copies' should lie between 0 and 999", false},
+        FaultCase{"cardlabels", dataScene("cards", "cards labels=\"" + wordList(61) + "\""),
+                  "caidan.scene:4:15: 'labels' of 'cards' should list at most 60 entries", false},
+        FaultCase{"cardcells", dataScene("cards", "cells 1000000000"),
+                  "caidan.scene:4:8: argument 1 of 'cells' should lie between 1 and 60", false},
+        FaultCase{"pairs", dataScene("matching", "pairs 1000000000"),
+                  "caidan.scene:4:8: argument 1 of 'pairs' should lie between 1 and 20", false},
+        FaultCase{"dotpath", dataScene("dotpath", "key \"1 2 3 4 1000000000\""),
+                  "caidan.scene:4:6: argument 1 of 'key' should list numbers between 1 and 9, not 1000000000", false},
+        FaultCase{"sorting", dataScene("sorting", "key c1 \"" + wordList(7) + "\""),
+                  "caidan.scene:4:9: argument 2 of 'key' should list at most 6 entries", false},
+        FaultCase{"swatches", dataScene("swatchcolour", "swatches 1000000000"),
+                  "caidan.scene:4:11: argument 1 of 'swatches' should lie between 1 and 9", false},
+        FaultCase{"tints", dataScene("barchart", "tints \"0xFF0000 0x1000000\""),
+                  "caidan.scene:4:8: argument 1 of 'tints' should list numbers between 0 and 16777215, not 0x1000000",
+                  false},
+        FaultCase{"colourcells", dataScene("hundredchart", "colours count=1000000000"),
+                  "caidan.scene:4:16: 'count' of 'colours' should lie between 1 and 999", false},
+        FaultCase{"pencolours", dataScene("pen", "pen board width=3 colours=\"-1\""),
+                  "caidan.scene:4:28: 'colours' of 'pen' should list numbers between 0 and 16777215, not -1", false},
+        FaultCase{"rings", dataScene("rings", "rings 1000000000 circled=\"1\""),
+                  "caidan.scene:4:8: argument 1 of 'rings' should lie between 1 and 20", false},
+        FaultCase{"toys", dataScene("toyshelf", "toys 1000000000"),
+                  "caidan.scene:4:7: argument 1 of 'toys' should lie between 1 and 200", false},
+        FaultCase{"toylabels", dataScene("toyboard", "toys 2\n labels 0-1 index+-2147483648"),
+                  "caidan.scene:5: 'index+-2147483648' should be index+N", true},
+        FaultCase{"circles", dataScene("cardpen", "circles mc 1000000000 pick=1 total=1"),
+                  "caidan.scene:4:13: argument 2 of 'circles' should lie between 1 and 60", false},
+        FaultCase{"showframe", dataScene("frameselect", "show frame=1000000000"),
+                  "caidan.scene:4:13: 'frame' of 'show' should lie between 0 and 10000", false},
+        FaultCase{"stepshow", dataScene("step", "step 0 show=\"" + wordList(201) + "\""),
+                  "caidan.scene:4:14: 'show' of 'step' should list at most 200 entries", false},
+        FaultCase{"highlight", "scene class=highlight\nsymbol hl class=highlight {\n data {\n  tiles count=1000000000\n"
+                               "  at 1000000000 \"all 1e300\"\n }\n}\nplace hl name=mc0\n",
+                  "caidan.scene:4: a highlight clip has 0 to 200 tiles", true},
         FaultCase{"externalsvg", menuWith("image art/out.svg 0 0 9 9\n"), "the picture 'art/out.svg' refers to '/etc/",
                   true,
                   file("art/out.svg", "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'>"
                                       "<image xlink:href='/etc/hostname.png' width='9' height='9'/></svg>")}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// ---- A random child ---------------------------------------------------------------------------
+// Labels at the ends of the range of int, laid on every cell: the judgements' sums and
+// differences of card values never overflow, and the answer is simply wrong.
+TEST(ExtremeContent, CardLabelsAtTheEndsOfIntNeverOverflowAJudgement) {
+    struct Case {
+        int lesson;
+        const char* page;
+        std::vector<std::string> labels;  // repeated over the cells
+    };
+    const std::vector<Case> cases = {
+        {2, "ketang1", {"2147483647", "9"}},        // pair sums
+        {3, "ketang1", {"1", "2147483647", "9"}},   // b0 = b1 + b2 ...
+        {6, "lian1", {"-2147483648", "9", "1"}},    // first - nine = last
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.lesson) + " " + k.page);
+        testing_support::Courseware c;
+        c.startShell();
+        c.openPath(k.lesson, k.page);
+        auto* s = c.screen<courseware::CardScreen>();
+        ASSERT_NE(s, nullptr);
+        std::vector<std::string> laid;
+        for (int i = 0; i < s->cards.bNum(); ++i) laid.push_back(k.labels[static_cast<size_t>(i) % k.labels.size()]);
+        ASSERT_EQ(s->cards.aNum(), s->cards.bNum());
+        for (int i = 0; i < s->cards.aNum(); ++i) s->cards.card(i)->setText(laid[static_cast<size_t>(i)]);
+        ASSERT_TRUE(testing_support::layCards(c, s->cards, laid));
+        c.clickEl("da");
+        EXPECT_EQ(s->check.R_W, "cuo");
+        c.advance(4000);
+    }
+}
+
+// ---- A random child ----------------------------------------------------------------------------
 
 namespace {
+
+using testing_support::Courseware;
 
 long residentKb() {
     std::ifstream f("/proc/self/statm");
@@ -184,50 +291,185 @@ long residentKb() {
     return resident * 4;
 }
 
-}  // namespace
+// What takes the pointer under `e`, at any depth: shown, enabled elements with pointer handlers.
+void pointerTakers(stage::Element& e, int depth, std::vector<std::pair<stage::Element*, int>>& out) {
+    if (!e.visible() || !e.enabled() || e.isMask()) return;  // nothing inside takes the pointer
+    using T = stage::PointerType;
+    if (depth > 0 && (e.hasHandlers(T::Press) || e.hasHandlers(T::Click) || e.hasHandlers(T::Release)))
+        out.emplace_back(&e, depth);
+    for (const auto& c : e.children()) pointerTakers(*c, depth + 1, out);
+}
 
-TEST(Soak, ARandomChildWalksEveryMenuAndScreen) {
-    long events = 4000;
-    if (const char* e = std::getenv("COURSEWARE_SOAK_EVENTS")) events = std::atol(e);
-    testing_support::Courseware c;
-    c.random.set({0.05, 0.3, 0.55, 0.8, 0.95, 0.4});
-    c.startShell();
-    std::mt19937 rng(20270101);
-    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-    std::vector<long> menuMemory;
-    int screensSeen = 0;
-    std::set<std::string> visited;
-    for (long i = 0; i < events; ++i) {
+// Everything named and shown under `e`: where a dragged thing may be dropped.
+void namedShown(stage::Element& e, std::vector<stage::Element*>& out) {
+    if (!e.visible()) return;
+    if (!e.name().empty()) out.push_back(&e);
+    for (const auto& c : e.children()) namedShown(*c, out);
+}
+
+// A child at play: presses, clicks and drags what takes the pointer, sometimes solves a screen
+// from its data and checks the answer, and now and then leaves for the menus.
+struct RandomChild {
+    Courseware& c;
+    std::mt19937 rng;
+    // What the walk reached.
+    std::set<std::string> screens;
+    long deepPresses = 0, dragsFromTakers = 0, solved = 0, rightMovies = 0, answers = 0, paints = 0;
+
+    int pick(int n) { return static_cast<int>(rng() % static_cast<unsigned>(std::max(n, 1))); }
+    QPointF anywhere() { return QPointF(pick(1280), pick(720)); }
+
+    // A point at which a press reaches `e` (it or something inside it lies on top there), if any.
+    bool reach(stage::Element& e, QPointF& p) {
+        QRectF box = Courseware::pointerBox(e);
+        if (box.isEmpty()) return false;
+        for (int k = 0; k < 4; ++k) {
+            QPointF q = k == 0 ? box.center()
+                               : QPointF(box.left() + box.width() * pick(1000) / 1000.0,
+                                         box.top() + box.height() * pick(1000) / 1000.0);
+            for (stage::Element* h = c.stage->hitTest(q); h; h = h->parent())
+                if (h == &e) {
+                    p = q;
+                    return true;
+                }
+        }
+        return false;
+    }
+
+    // Presses "restart", lays a right answer from the screen's data with the pointer where the
+    // screen kind says how, and presses the check mark.
+    void solve(stage::Clip& root) {
+        auto* fill = dynamic_cast<courseware::TileFillScreen*>(root.scene()->screen());
+        auto* cards = dynamic_cast<courseware::CardScreen*>(root.scene()->screen());
+        if (fill && fill->fill) {
+            if (root.find("restart")) c.clickEl("restart");
+            auto right = testing_support::rightFilling(*fill, testing_support::tileLabels(c, *fill));
+            if (!testing_support::fillWith(c, *fill, right)) return;
+        } else if (cards && cards->rule.form == courseware::CardCheck::Form::Key) {
+            if (root.find("restart")) c.clickEl("restart");
+            if (!testing_support::layCards(c, cards->cards, cards->rule.key)) return;
+        } else {
+            return;
+        }
+        ++solved;
+        if (c.screenRoot() != &root || !answer(root)) return;
+        c.advance(100);
+        // The right-answer movie loads over the screen.
+        auto* feedback = dynamic_cast<stage::Holder*>(root.find("feedback"));
+        if (feedback && feedback->holdsScene() && feedback->content()->def().path.rfind("menu/dui", 0) == 0)
+            ++rightMovies;
+    }
+
+    // Presses the check mark where the screen has one that takes the pointer.
+    bool answer(stage::Clip& root) {
+        stage::Element* da = root.find("da");
+        QPointF p;
+        if (!da || !reach(*da, p)) return false;
+        c.click(p);
+        ++answers;
+        return true;
+    }
+
+    void step(long i) {
         stage::Clip* root = c.screenRoot();
         if (!root) {
             c.advance(100);
-            continue;
+            return;
         }
         std::string path = root->scene()->def().path;
-        if (visited.insert(path).second) ++screensSeen;
-        // Mostly press what reacts, sometimes anywhere; drag now and then.
-        std::vector<stage::Element*> live;
-        for (const auto& e : root->children())
-            if (e->visible() && e->enabled() &&
-                (e->hasHandlers(stage::PointerType::Click) || e->hasHandlers(stage::PointerType::Press)))
-                live.push_back(e.get());
+        screens.insert(path);
+        bool content = path.rfind("menu/lession", 0) == 0 && path.find("/caidan") == std::string::npos;
+        // Leave content screens after a while so that the walk reaches everything.
+        if (content && pick(40) == 0 && root->find("_back")) {
+            c.clickEl("_back");
+            c.advance(pick(300));
+            return;
+        }
+        if (content && pick(25) == 0) {
+            solve(*root);
+            return;
+        }
+        std::vector<std::pair<stage::Element*, int>> takers;
+        pointerTakers(*root, 0, takers);
+        // Mostly press or drag what takes the pointer, sometimes anywhere.
+        QPointF p = anywhere();
+        int depth = 0;
+        bool onTaker = false;
+        if (!takers.empty() && pick(10) < 8) {
+            auto [e, d] = takers[static_cast<size_t>(pick(static_cast<int>(takers.size())))];
+            onTaker = reach(*e, p);
+            depth = d;
+        }
         int what = pick(10);
-        QPointF p(pick(1280), pick(720));
-        if (!live.empty() && what < 6) p = live[static_cast<size_t>(pick(static_cast<int>(live.size())))]->bounds(nullptr).center();
-        // Leave content screens after a while so the walk reaches everything.
-        if (path != "menu" && pick(40) == 0 && root->child("_back")) p = root->child("_back")->bounds(nullptr).center();
-        if (what == 9) {
-            c.drag(p, QPointF(pick(1280), pick(720)), 3);
+        if (what < 3) {
+            // A drag: onto something named (a cell, a card, a toy) or anywhere.
+            std::vector<stage::Element*> named;
+            namedShown(*root, named);
+            QPointF to = anywhere();
+            if (!named.empty() && pick(2) == 0) to = c.at(*named[static_cast<size_t>(pick(static_cast<int>(named.size())))]);
+            c.move(p);
+            c.advance(pick(60));
+            c.drag(p, to, 1 + pick(5));
+            if (onTaker) ++dragsFromTakers;
         } else {
             c.move(p);
             c.press(p);
             if (pick(3) == 0) c.advance(pick(80));
             c.release(p);
+            if (onTaker && depth > 1) ++deepPresses;
         }
         c.advance(pick(150));
-        if (path == "menu" && i % 50 == 0) menuMemory.push_back(residentKb());
+        // After some play on the same screen (the press may have left it), check the answer now
+        // and then.
+        if (content && pick(15) == 0 && c.screenRoot() == root) {
+            answer(*root);
+            c.advance(pick(500));
+        }
+        // Paint now and then, mostly at the size of a large window.
+        if (i % 97 == 0) {
+            QImage img = pick(4) ? c.render(1920, 1080) : c.render();
+            if (!img.isNull()) ++paints;
+        }
     }
-    EXPECT_GE(screensSeen, 4) << "the walk reached several screens";
+};
+
+}  // namespace
+
+// COURSEWARE_SOAK_EVENTS sets the number of events (a few thousand by default, a million for the
+// long form) and COURSEWARE_SOAK_SEED the child's random seed; the test prints the seed it uses.
+TEST(Soak, ARandomChildWalksEveryMenuAndScreen) {
+    long events = 4000;
+    if (const char* e = std::getenv("COURSEWARE_SOAK_EVENTS")) events = std::atol(e);
+    unsigned long seed = 20270101;
+    if (const char* e = std::getenv("COURSEWARE_SOAK_SEED")) seed = std::strtoul(e, nullptr, 10);
+    std::printf("soak: %ld events, COURSEWARE_SOAK_SEED=%lu\n", events, seed);
+    std::fflush(stdout);
+    Courseware c;
+    RandomChild child{c, std::mt19937(static_cast<std::mt19937::result_type>(seed)), {}};
+    std::uniform_real_distribution<double> unit(0, 1);
+    c.random.set({unit(child.rng), unit(child.rng), unit(child.rng), unit(child.rng), unit(child.rng), unit(child.rng)});
+    c.startShell();
+    std::vector<long> menuMemory;
+    for (long i = 0; i < events; ++i) {
+        child.step(i);
+        // The recorder of the sounds keeps every entry: the walk clears it, so that the memory
+        // measured is the program's.
+        if (c.sound.log.size() > 1000) {
+            c.sound.log.clear();
+            c.sound.names.clear();
+        }
+        stage::Clip* root = c.screenRoot();
+        if (root && root->scene()->def().path == "menu" && i % 50 == 0) menuMemory.push_back(residentKb());
+    }
+    std::printf("soak: %zu screens, %ld deep presses, %ld drags from what takes the pointer, %ld solved, "
+                "%ld answers, %ld right-answer movies, %ld paints\n",
+                child.screens.size(), child.deepPresses, child.dragsFromTakers, child.solved, child.answers,
+                child.rightMovies, child.paints);
+    EXPECT_GE(child.screens.size(), 6u) << "the walk reached several screens";
+    EXPECT_GT(child.deepPresses, 0) << "it pressed things inside other things";
+    EXPECT_GT(child.dragsFromTakers, 0);
+    EXPECT_GT(child.rightMovies, 0) << "a right answer's movie loaded";
+    EXPECT_GT(child.paints, 0);
     if (events >= 50000 && menuMemory.size() > 10) {
         // Memory on the lesson menu stays flat across rounds once caches are warm.
         long early = menuMemory[menuMemory.size() / 4], late = menuMemory.back();

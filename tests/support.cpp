@@ -72,20 +72,28 @@ stage::Element* Courseware::el(const std::string& name) const {
 namespace {
 // The window box of what an element shows that takes the pointer: its shown, enabled parts (a
 // story's narration toggle also holds pictures that take no pointer).
-void pointerBox(const stage::Element& e, QRectF& box) {
+void unitePointerBox(const stage::Element& e, QRectF& box) {
     if (!e.visible() || !e.enabled() || e.isMask()) return;
     QRectF own = e.contentBounds();
     if (own.width() > 0 && own.height() > 0) box = box.united(e.windowTransform().mapRect(own));
-    for (const auto& c : e.children()) pointerBox(*c, box);
+    for (const auto& c : e.children()) unitePointerBox(*c, box);
 }
 }  // namespace
 
+QRectF Courseware::pointerBox(const stage::Element& e) {
+    QRectF box;
+    unitePointerBox(e, box);
+    return box;
+}
+
 QPointF Courseware::at(const std::string& name) const {
     stage::Element* e = el(name);
-    if (!e) return QPointF(-1, -1);
-    QRectF box;
-    pointerBox(*e, box);
-    return box.isEmpty() ? e->bounds(nullptr).center() : box.center();
+    return e ? at(*e) : QPointF(-1, -1);
+}
+
+QPointF Courseware::at(const stage::Element& e) const {
+    QRectF box = pointerBox(e);
+    return box.isEmpty() ? e.bounds(nullptr).center() : box.center();
 }
 
 void Courseware::clickEl(const std::string& name) {

@@ -44,6 +44,9 @@ struct Courseware : stage::Headless {
     stage::Element* el(const std::string& name) const;
     // The centre of the part of an element that takes the pointer, in window coordinates.
     QPointF at(const std::string& name) const;
+    QPointF at(const stage::Element& e) const;
+    // The window box of the shown, enabled parts of an element (empty when it shows none).
+    static QRectF pointerBox(const stage::Element& e);
     void clickEl(const std::string& name);
     bool hasLine(const std::string& line) const;
     int countLines(const std::string& line) const;

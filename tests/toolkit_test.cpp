@@ -238,6 +238,34 @@ TEST(Ink, ColourAndWidthAtADrawnPointInEveryForm) {
     }
 }
 
+TEST(Ink, PointsFarOffTheWindowOrNotANumberKeepTheRasterDefinedAndSmall) {
+    // Ink at any coordinates rasters, paints and takes the pointer without undefined conversions
+    // (the sanitizer run checks) and in bounded time and memory: far-off ink makes no tiles.
+    Blank b;
+    auto ink = b.add(std::make_shared<Ink>());
+    ink->lineStyle(6, Qt::black);
+    ink->moveTo({100, 100});
+    for (int k = 1; k <= 60; ++k) ink->lineTo({100 + 10.0 * k, 100});  // past the vector limit: rastered
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    ink->lineTo({nan, 5});
+    ink->lineTo({1e12, -1e12});
+    ink->moveTo({-1e15, 300});
+    ink->moveTo({5, nan});
+    ink->lineTo({1e15, 300});  // across the window
+    for (QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
+        double s = size.width() / 1280.0;
+        QImage img = b.render(size.width(), size.height());
+        EXPECT_TRUE(near(at(img, QPointF(300, 100) * s), Qt::black));
+        EXPECT_TRUE(near(at(img, QPointF(640, 300) * s), Qt::black)) << "the long line shows where it crosses";
+        EXPECT_TRUE(near(at(img, QPointF(640, 500) * s), Qt::white));
+    }
+    EXPECT_EQ(b.stage->hitTest({300, 100}), ink.get());
+    EXPECT_EQ(b.stage->hitTest({640, 300}), ink.get());
+    EXPECT_EQ(b.stage->hitTest({640, 500}), nullptr);
+    // Each long stroke rasters at most the tiles of 16384 device pixels either way of the origin.
+    EXPECT_LT(ink->rasterBytes(), size_t{2 * 2 * 257} * Ink::kTile * Ink::kTile * 4);
+}
+
 TEST(Ink, ASegmentRepaintsOnlyItsOwnBoxAndControlsStayReachable) {
     Blank b;
     auto ink = b.add(std::make_shared<Ink>());

@@ -3,10 +3,34 @@
 // picture is taken 500 ms after the last click; an argument +MS waits that much longer. Debug
 // lines and sounds go to standard error.
 #include <QGuiApplication>
+#include <cmath>
 #include <iostream>
+#include <string_view>
 
 #include "screens/kinds.h"
 #include "stage/headless.h"
+#include "stage/number.h"
+
+namespace {
+
+// Arguments read the same under every locale ('.' is the decimal point, ',' parts a point).
+bool number(std::string_view s, double& v) { return !s.empty() && stage::readNumber(s, v) == s.size() && std::isfinite(v); }
+
+// A wait in milliseconds: at most ten minutes of the scene's time.
+bool wait(std::string_view s, double& ms) { return number(s, ms) && ms >= 0 && ms <= 600000; }
+
+// A point on or near the window: each coordinate at most a million either way.
+bool point(std::string_view s, QPointF& p) {
+    size_t comma = s.find(',');
+    double x = 0, y = 0;
+    if (comma == std::string_view::npos || !number(s.substr(0, comma), x) || !number(s.substr(comma + 1), y) ||
+        std::abs(x) > 1e6 || std::abs(y) > 1e6)
+        return false;
+    p = QPointF(x, y);
+    return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -15,16 +39,25 @@ int main(int argc, char** argv) {
         std::cerr << "usage: render SCENE OUT.png [MS] [x,y ...]\n";
         return 2;
     }
+    double first = 1000;
+    if (argc > 3 && !wait(argv[3], first)) {
+        std::cerr << "render: '" << argv[3] << "' is not a wait in milliseconds (0 to 600000)\n";
+        return 2;
+    }
     stage::Headless h(courseware::registerKinds);
     h.load(argv[1]);
-    h.advance(argc > 3 ? std::atof(argv[3]) : 1000);
+    h.advance(first);
     for (int i = 4; i < argc; ++i) {
-        double x = 0, y = 0;
-        if (argv[i][0] == '+') {
-            h.advance(std::atof(argv[i] + 1));
-        } else if (std::sscanf(argv[i], "%lf,%lf", &x, &y) == 2) {
-            h.click(QPointF(x, y));
+        double ms = 0;
+        QPointF p;
+        if (argv[i][0] == '+' && wait(argv[i] + 1, ms)) {
+            h.advance(ms);
+        } else if (point(argv[i], p)) {
+            h.click(p);
             h.advance(500);
+        } else {
+            std::cerr << "render: '" << argv[i] << "' is neither a point x,y nor a wait +MS\n";
+            return 2;
         }
     }
     for (const auto& l : h.debugLines()) std::cerr << "debug: " << l << "\n";

@@ -12,8 +12,7 @@ AnswerCheck::AnswerCheck(BaseScreen& s) : screen_(s) {}
 
 int AnswerCheck::pick(double u, bool right) {
     double v = u * (right ? 3 : 1);
-    int i = static_cast<int>(std::floor(v + 0.5));
-    return std::clamp(i, 0, right ? 3 : 1);
+    return stage::toInt(std::floor(v + 0.5), 0, right ? 3 : 1);
 }
 
 void AnswerCheck::disable() { screen_.need("da").setEnabled(false); }

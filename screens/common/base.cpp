@@ -123,11 +123,16 @@ double BaseScreen::dataNumber(const stage::Node& n, const std::string& key, doub
     return v->number;
 }
 
+namespace {
+// The schema bounds every whole number a screen reads; this only guards the conversion.
+int whole(double d, int dflt) { return d > -1e9 && d < 1e9 ? stage::toInt(d) : dflt; }
+}  // namespace
+
 int BaseScreen::dataInt(const stage::Node& n, const std::string& key, int dflt) const {
-    double d = dataNumber(n, key, dflt);
-    // The schema bounds every whole number a screen reads; this only guards the conversion.
-    return d > -1e9 && d < 1e9 ? static_cast<int>(d) : dflt;
+    return whole(dataNumber(n, key, dflt), dflt);
 }
+
+int BaseScreen::dataArgInt(const stage::Node& n, size_t i, int dflt) const { return whole(dataArg(n, i, dflt), dflt); }
 
 double BaseScreen::dataArg(const stage::Node& n, size_t i, double dflt) const {
     if (i >= n.args.size()) return dflt;
@@ -155,5 +160,21 @@ int BaseScreen::numberAfter(const std::string& name, size_t prefix) {
 }
 
 std::vector<std::string> BaseScreen::words(const std::string& s) { return stage::splitWords(s); }
+
+std::vector<std::string> BaseScreen::labelsFor(int line, const std::string& text, int from, int count) const {
+    const std::string lead = "index+";
+    if (text.rfind(lead, 0) != 0) return words(text);
+    std::string rest = text.substr(lead.size());
+    double k = 0;
+    if (stage::readNumber(rest, k) != rest.size() || rest.empty() || k != std::floor(k) ||
+        std::abs(k) > kMaxLabelOffset) {
+        problem(line, "'" + text.substr(0, 24) + "' should be index+N, N a whole number of at most " +
+                          std::to_string(kMaxLabelOffset));
+        return {};
+    }
+    std::vector<std::string> v;
+    for (int i = from; i < from + count; ++i) v.push_back(std::to_string(i + stage::toInt(k)));
+    return v;
+}
 
 }  // namespace courseware

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "screens/common/navigation.h"
+#include "stage/number.h"
 #include "stage/stage.h"
 
 namespace courseware {
@@ -71,6 +72,7 @@ public:
     double dataNumber(const stage::Node& n, const std::string& key, double dflt) const;
     int dataInt(const stage::Node& n, const std::string& key, int dflt) const;
     double dataArg(const stage::Node& n, size_t i, double dflt) const;
+    int dataArgInt(const stage::Node& n, size_t i, int dflt) const;
     bool dataSwitch(const stage::Node& n, const std::string& key, bool dflt) const;
 
     // The `frame` line that every content screen's data takes (the common screen frame).
@@ -79,6 +81,11 @@ public:
     // The number in an element's name after a prefix of `prefix` characters ("a7" gives 7 with 1).
     static int numberAfter(const std::string& name, size_t prefix);
     static std::vector<std::string> words(const std::string& s);
+    // The labels a data text gives `count` items numbered from `from`: "index+K" labels item i
+    // with i + K (K a whole number of at most kMaxLabelOffset either way, else a content problem
+    // at `line` and no labels); any other text is its list of words.
+    std::vector<std::string> labelsFor(int line, const std::string& text, int from, int count) const;
+    static constexpr int kMaxLabelOffset = 99999;
 
 private:
     stage::Clip& standIn(const std::string& name) const;

@@ -12,7 +12,7 @@ stage::DataSchema CommonFrame::schema() {
         .prop("page", V::integer(1, 5))
         .prop("pages", V::integer(1, 5))
         .prop("toggle", V::choice({"plain", "traced", "stopfirst", "stopall"}))
-        .prop("buttons", V::text())
+        .prop("buttons", V::list(5))
         .prop("entry", V::yesno())
         .prop("narration", V::word())
         .prop("wireframe", V::integer(1, 1000));

@@ -4,9 +4,9 @@ namespace courseware {
 
 void TileFillScreen::declare(stage::DataSchema& d) {
     using V = stage::ValueSpec;
-    d.line("tiles").arg(V::integer(0, 200)).requireArgs(1).prop("labels", V::text()).prop("prefix", V::word());
+    d.line("tiles").arg(V::integer(0, 200)).requireArgs(1).prop("labels", V::list(200)).prop("prefix", V::word());
     d.line("cells")
-        .many()
+        .many(16)
         .prop("rows", V::word())
         .prop("prefix", V::word())
         .prop("from", V::integer(0, 999))
@@ -26,22 +26,19 @@ stage::DataSchema TileFillScreen::schema() {
 
 void TileFillScreen::declareRules(stage::DataSchema& d) {
     using V = stage::ValueSpec;
-    d.line("key").many().arg(V::word()).arg(V::text()).requireArgs(2);
+    d.line("key").many().arg(V::word()).arg(V::list(200)).requireArgs(2);
     d.line("sum").many().arg(V::word()).arg(V::integer(-99999, 99999)).requireArgs(2);
 }
 
 TileFillParams TileFillScreen::params(const BaseScreen& s) {
     TileFillParams p;
     const stage::Node& tiles = s.data("tiles");
-    int aNum = static_cast<int>(s.dataArg(tiles, 0, 0));
+    int aNum = s.dataArgInt(tiles, 0, 0);
     std::string prefix = s.dataText(tiles, "prefix", "a");
     for (int i = 0; i < aNum; ++i) p.tiles.push_back(prefix + std::to_string(i));
     std::string labels = s.dataText(tiles, "labels", "scene");
-    if (labels.rfind("index+", 0) == 0) {
-        int k = stage::textToInt(labels.substr(6));
-        for (int i = 0; i < aNum; ++i) p.labels.push_back(std::to_string(i + k));
-    } else if (labels != "scene") {
-        p.labels = BaseScreen::words(labels);
+    if (labels != "scene") {
+        p.labels = s.labelsFor(tiles.line, labels, 0, aNum);
         if (static_cast<int>(p.labels.size()) != aNum)
             s.problem(tiles.line, "'tiles' gives " + std::to_string(p.labels.size()) + " labels for " +
                                       std::to_string(aNum) + " tiles");
@@ -56,7 +53,12 @@ TileFillParams TileFillScreen::params(const BaseScreen& s) {
             continue;
         }
         if (n->has("rows")) {
-            for (char r : s.dataText(*n, "rows")) {
+            std::string rows = s.dataText(*n, "rows");
+            if (rows.size() > 8) {
+                s.problem(n->line, "'cells' takes at most the eight rows a to h");
+                continue;
+            }
+            for (char r : rows) {
                 if (r < 'a' || r > 'h') {
                     s.problem(n->line, std::string("cell rows are lettered a to h, not '") + r + "'");
                     continue;

@@ -46,7 +46,7 @@ void CardPenScreen::setup() {
         g.pick = dataInt(*n, "pick", 0);
         g.total = dataInt(*n, "total", 0);
         g.trace = dataText(*n, "trace");
-        for (stage::Element* item : needAll(g.prefix, 0, static_cast<int>(dataArg(*n, 1, 0)))) {
+        for (stage::Element* item : needAll(g.prefix, 0, dataArgInt(*n, 1, 0))) {
             g.items.emplace_back(item);
             onClick(*item, [this](stage::Element& e) { quan(e); });
         }
@@ -83,7 +83,7 @@ bool CardPenScreen::quanDui() {
         for (auto& h : g.items)
             if (stage::Element* e = h.get(); e && circled(e->name())) g.arr.push_back(e);
         if (static_cast<int>(g.arr.size()) == g.pick) {
-            int sum = 0;
+            long long sum = 0;  // labels are any text: wide enough that no sum overflows
             for (stage::Element* e : g.arr) sum += stage::textToInt(e->text());
             g.flag = sum == g.total;
         } else {

@@ -65,7 +65,7 @@ stage::Element* NumberCards::recordOf(int i) const {
 
 void NumberCards::declare(stage::DataSchema& d) {
     using V = stage::ValueSpec;
-    d.line("cards").prop("labels", V::text(), true);
+    d.line("cards").prop("labels", V::list(60), true);
     d.line("cells").arg(V::integer(1, 60)).requireArgs(1).prop("play", V::yesno());
 }
 
@@ -76,7 +76,7 @@ NumberCards::Data NumberCards::read(const BaseScreen& s) {
     if (cards.kind.empty()) s.debug(s.file() + ": the screen data needs a 'cards' line");
     if (cells.kind.empty()) s.debug(s.file() + ": the screen data needs a 'cells' line");
     d.labels = BaseScreen::words(s.dataText(cards, "labels"));
-    d.bNum = static_cast<int>(s.dataArg(cells, 0, 0));
+    d.bNum = s.dataArgInt(cells, 0, 0);
     d.play = s.dataSwitch(cells, "play", false);
     return d;
 }
@@ -88,7 +88,7 @@ void CardCheck::declare(stage::DataSchema& d) {
     d.line("check")
         .arg(V::choice({"key", "pairsum", "sumrelation", "minusnine"}))
         .requireArgs(1)
-        .prop("key", V::text())
+        .prop("key", V::list(60))
         .prop("total", V::integer(-99999, 99999))
         .prop("trace", V::yesno());
 }
@@ -137,7 +137,7 @@ bool CardCheck::judge(const NumberCards& c, const BaseScreen& s) const {
             // Each pair in turn; the first whose sum (heNum) is not the total ends the walk.
             bool right = false;
             for (int k = 0; 2 * k + 1 < c.bNum(); ++k) {
-                int heNum = c.cellValue(2 * k) + c.cellValue(2 * k + 1);
+                long long heNum = c.cellValue(2 * k) + c.cellValue(2 * k + 1);
                 if (heNum != total) return false;
                 right = true;
             }

@@ -55,9 +55,9 @@ public:
     stage::Element* card(int i) const;
     stage::Element* cell(int i) const;
     // A cell's label ("99" when empty or out of range), and its integer value (the empty mark
-    // reads as 99).
+    // reads as 99), wide enough that sums and differences of labels never overflow.
     std::string cellText(int i) const;
-    int cellValue(int i) const { return stage::textToInt(cellText(i)); }
+    long long cellValue(int i) const { return stage::textToInt(cellText(i)); }
     // The card the cell reads, or null.
     stage::Element* recordOf(int i) const;
     const Pieces& pieces() const { return pieces_; }

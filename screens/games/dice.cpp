@@ -11,7 +11,7 @@ stage::DataSchema DiceScreen::schema() {
     return d;
 }
 
-int DiceScreen::result(double u) { return std::clamp(static_cast<int>(std::floor(u * 6 + 0.5)), 0, kResults - 1); }
+int DiceScreen::result(double u) { return stage::toInt(std::floor(u * 6 + 0.5), 0, kResults - 1); }
 
 void DiceScreen::setup() {
     frame.wire([this] { restartF(); });

@@ -13,7 +13,7 @@ constexpr double kLineWidth = 3;
 
 stage::DataSchema DotPathScreen::schema() {
     stage::DataSchema d = frameSchema();
-    d.line("key").arg(stage::ValueSpec::text()).requireArgs(1);
+    d.line("key").arg(stage::ValueSpec::numberList(9, 1, 9)).requireArgs(1);
     return d;
 }
 

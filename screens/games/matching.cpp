@@ -17,7 +17,7 @@ stage::DataSchema LineMatchScreen::schema() {
 
 void LineMatchScreen::setup() {
     const stage::Node& pairs = data("pairs");
-    N = static_cast<int>(dataArg(pairs, 0, 0));
+    N = dataArgInt(pairs, 0, 0);
     if (N <= 0) problem(pairs.line, "a line matching screen needs 'pairs N'");
     frame.wire([this] { restartF(); }, [this] { daF(); });
     // The line layers, above every placed element: spm1..spmN, then spn1..spnN.

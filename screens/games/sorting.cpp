@@ -10,7 +10,7 @@ namespace courseware {
 stage::DataSchema SortingScreen::schema() {
     using V = stage::ValueSpec;
     stage::DataSchema d = frameSchema();
-    d.line("key").many().arg(V::word()).arg(V::text()).requireArgs(2);
+    d.line("key").many(5).arg(V::word()).arg(V::list(6)).requireArgs(2);
     return d;
 }
 

@@ -7,13 +7,10 @@ namespace courseware {
 namespace {
 
 // The whole numbers of a data line's text ("3 7 5 9"), read as the stage reads numbers ("0x.." as hex).
-std::vector<long> numbers(const stage::Node& n) {
-    std::vector<long> v;
+std::vector<int> numbers(const stage::Node& n) {
+    std::vector<int> v;
     if (n.args.empty()) return v;
-    for (const auto& w : BaseScreen::words(n.args[0].text)) {
-        double d = stage::textToNumber(w);
-        v.push_back(d > -1e9 && d < 1e9 ? static_cast<long>(d) : 0);
-    }
+    for (const auto& w : BaseScreen::words(n.args[0].text)) v.push_back(stage::toInt(stage::textToNumber(w)));
     return v;
 }
 
@@ -26,9 +23,9 @@ BarChartScreen::BarChartScreen(stage::SceneInstance& s) : BaseScreen(s), frame(*
 stage::DataSchema BarChartScreen::schema() {
     using V = stage::ValueSpec;
     stage::DataSchema d = frameSchema();
-    d.line("tints").arg(V::text()).requireArgs(1);
+    d.line("tints").arg(V::numberList(13, 0, 0xFFFFFF)).requireArgs(1);
     d.line("columns").arg(V::integer(1, 12)).requireArgs(1).prop("cells", V::integer(1, 48), true);
-    d.line("whites").arg(V::text()).requireArgs(1);
+    d.line("whites").arg(V::numberList(12, 0, 48)).requireArgs(1);
     return d;
 }
 
@@ -44,17 +41,17 @@ stage::Tint BarChartScreen::tintOf(unsigned rgb) {
 }
 
 void BarChartScreen::setup() {
-    for (long rgb : numbers(data("tints"))) colorArr.push_back(tintOf(static_cast<unsigned>(rgb)));
+    for (int rgb : numbers(data("tints"))) colorArr.push_back(tintOf(static_cast<unsigned>(rgb)));
     if (colorArr.empty()) {
         problem(data("tints").line, "the bar chart needs its colours: tints \"0xFF0000 ... 0xFFFFFF\"");
         colorArr.push_back(tintOf(0xFFFFFF));
     }
     colorID = static_cast<int>(colorArr.size()) - 1;  // white, in effect only once a swatch is chosen
     const stage::Node& cols = data("columns");
-    int columnCount = static_cast<int>(dataArg(cols, 0, 0));
+    int columnCount = dataArgInt(cols, 0, 0);
     int perColumn = dataInt(cols, "cells", 0);
     const stage::Node& w = data("whites");
-    for (long n : numbers(w)) whites.push_back(static_cast<int>(n));
+    whites = numbers(w);
     if (static_cast<int>(whites.size()) != columnCount)
         problem(w.line, "the bar chart has " + std::to_string(columnCount) + " columns but " +
                             std::to_string(whites.size()) + " white counts");
@@ -116,14 +113,14 @@ stage::DataSchema SwatchColourScreen::schema() {
     using V = stage::ValueSpec;
     stage::DataSchema d = frameSchema();
     d.line("swatches").arg(V::integer(1, 9)).requireArgs(1);
-    d.line("key").arg(V::text()).requireArgs(1);
+    d.line("key").arg(V::numberList(99, 1, 99)).requireArgs(1);
     return d;
 }
 
 void SwatchColourScreen::setup() {
-    int count = static_cast<int>(dataArg(data("swatches"), 0, 0));
+    int count = dataArgInt(data("swatches"), 0, 0);
     const stage::Node& k = data("key");
-    for (long n : numbers(k)) key.push_back(static_cast<int>(n));
+    key = numbers(k);
     colorID = 0;
     frame.wire([this] { restartF(); }, [this] { check.panduan([this] { return jisuan(); }); });
     swatches.add("color", count);
@@ -162,8 +159,8 @@ stage::DataSchema PairColourScreen::schema() {
 }
 
 void PairColourScreen::setup() {
-    int penCount = static_cast<int>(dataArg(data("pens"), 0, 0));
-    pairs = static_cast<int>(dataArg(data("pairs"), 0, 0));
+    int penCount = dataArgInt(data("pens"), 0, 0);
+    pairs = dataArgInt(data("pairs"), 0, 0);
     frame.wire([this] { restartF(); }, [this] { check.panduan([this] { return jisuan(); }); });
     addPens(*this, pens, "color", 0, penCount);
     for (int k = 0; k < penCount; ++k)

@@ -21,7 +21,7 @@ stage::DataSchema ColourPenScreen::schema() {
 
 void ColourPenScreen::setup() {
     const stage::Node& p = data("pens");
-    int penCount = static_cast<int>(dataArg(p, 0, 0));
+    int penCount = dataArgInt(p, 0, 0);
     restartHome = dataText(p, "restart", "keep") == "home";
     const stage::Node& c = data("colours");
     offset = dataInt(c, "offset", 0);

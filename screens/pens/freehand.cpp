@@ -90,7 +90,7 @@ void FreehandPen::declare(stage::DataSchema& d) {
         .requireArgs(1)
         .prop("count", V::integer(1, 9))
         .prop("single", V::yesno())
-        .prop("colours", V::text(), true)
+        .prop("colours", V::numberList(9, 0, 0xFFFFFF), true)
         .prop("width", V::number(1, 100), true)
         .prop("restart", V::choice({"home", "putdown", "keep"}))
         .prop("tray", V::yesno());
@@ -113,7 +113,7 @@ std::unique_ptr<FreehandPen> FreehandPen::fromData(BaseScreen& s) {
 void FreehandPen::read() {
     const stage::Node& n = s_.data("pen");
     for (const auto& w : BaseScreen::words(s_.dataText(n, "colours", "0x000000")))
-        colours_.push_back(QColor::fromRgb(static_cast<QRgb>(stage::textToNumber(w))));
+        colours_.push_back(QColor::fromRgb(static_cast<QRgb>(stage::toInt(stage::textToNumber(w), 0, 0xFFFFFF))));
     width_ = s_.dataNumber(n, "width", 3);
     std::string r = s_.dataText(n, "restart", "keep");
     restart_ = r == "home" ? Restart::Home : r == "putdown" ? Restart::PutDown : Restart::Keep;

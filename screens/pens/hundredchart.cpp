@@ -16,7 +16,7 @@ stage::DataSchema HundredChartScreen::schema() {
 }
 
 void HundredChartScreen::setup() {
-    int penCount = static_cast<int>(dataArg(data("pens"), 0, 0));
+    int penCount = dataArgInt(data("pens"), 0, 0);
     frame.wire([this] { restartF(); });  // `da` stays inert: nothing is judged
     addPens(*this, pens, "mcPen", 1, penCount);
     pens.wire([this](int k) { penChoose(k); });

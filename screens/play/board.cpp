@@ -81,8 +81,8 @@ void DrawingBoard::lineChoose(stage::Element& btn) {
 
 QColor DrawingBoard::colour() const {
     // The colour texts read as numbers: "0x.." as hexadecimal, any other as decimal.
-    auto rgb = static_cast<unsigned>(stage::textToNumber(color[static_cast<size_t>(colorID - 1)]));
-    return QColor::fromRgb(rgb & 0xFFFFFFu).toRgb();
+    auto rgb = static_cast<unsigned>(stage::toInt(stage::textToNumber(color[static_cast<size_t>(colorID - 1)]), 0, 0xFFFFFF));
+    return QColor::fromRgb(rgb).toRgb();
 }
 
 void DrawingBoard::downF() {

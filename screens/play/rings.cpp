@@ -5,7 +5,7 @@ namespace courseware {
 stage::DataSchema RingScreen::schema() {
     using V = stage::ValueSpec;
     stage::DataSchema d = frameSchema();
-    d.line("rings").arg(V::integer(1, 20)).requireArgs(1).prop("circled", V::text(), true);
+    d.line("rings").arg(V::integer(1, 20)).requireArgs(1).prop("circled", V::numberList(20, 1, 20), true);
     return d;
 }
 
@@ -14,7 +14,7 @@ void RingScreen::setup() {
     pens.add(need("mcPen1"), 1);
     pens.wire([this](int n) { pens.pick(n); });  // penChoose
     const stage::Node& n = data("rings");
-    int count = static_cast<int>(dataArg(n, 0, 0));
+    int count = dataArgInt(n, 0, 0);
     key_.assign(static_cast<size_t>(count), false);
     for (const auto& w : words(dataText(n, "circled"))) {
         int r = stage::textToInt(w);

@@ -5,14 +5,14 @@ namespace courseware {
 void ToyItems::declare(stage::DataSchema& d, bool rotate) {
     using V = stage::ValueSpec;
     d.line("toys").arg(V::integer(1, 200)).requireArgs(1).prop("prefix", V::word()).prop("in", V::word());
-    d.line("labels").many().arg(V::span(0, 199)).arg(V::text()).requireArgs(2);
+    d.line("labels").many().arg(V::span(0, 199)).arg(V::list(200)).requireArgs(2);
     CopyTable::declare(d);
     if (rotate) d.line("rotate");
 }
 
 void ToyItems::setup() {
     const stage::Node& toys = s_.data("toys");
-    int n = static_cast<int>(s_.dataArg(toys, 0, 0));
+    int n = s_.dataArgInt(toys, 0, 0);
     std::string prefix = s_.dataText(toys, "prefix", "btn");
     std::string in = s_.dataText(toys, "in", "");
     if (!in.empty()) prefix = in + "." + prefix;
@@ -37,14 +37,7 @@ void ToyItems::setup() {
     // Labels by range; an item outside every range keeps the label its scene gives it.
     for (const stage::Node* line : s_.dataAll("labels")) {
         auto [from, to] = CopyTable::span(line->args[0].text);
-        const std::string& text = line->args[1].text;
-        std::vector<std::string> labels;
-        if (text.rfind("index+", 0) == 0) {
-            int plus = stage::textToInt(text.substr(6));
-            for (int k = from; k <= to; ++k) labels.push_back(std::to_string(k + plus));
-        } else {
-            labels = BaseScreen::words(text);
-        }
+        std::vector<std::string> labels = s_.labelsFor(line->line, line->args[1].text, from, to - from + 1);
         if (static_cast<int>(labels.size()) != to - from + 1 || to >= n) {
             s_.problem(line->line, "'labels " + line->args[0].text + "' gives " + std::to_string(labels.size()) +
                                        " labels for items " + line->args[0].text + " of " + std::to_string(n));

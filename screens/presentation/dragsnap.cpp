@@ -6,7 +6,7 @@ namespace courseware {
 
 void DragSnapScreen::setup() {
     const stage::Node& p = data("pieces");
-    pieces = presentation::numbered(dataText(p, "prefix", "a"), 0, static_cast<int>(dataNumber(p, "count", 0)));
+    pieces = presentation::numbered(dataText(p, "prefix", "a"), 0, dataInt(p, "count", 0));
     target = dataText(data("target"), "name", "b0");
     if (pieces.empty()) debug(instance().def().sourceFile + ": the screen has no pieces");
     need(target);

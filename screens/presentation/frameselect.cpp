@@ -9,13 +9,13 @@ namespace courseware {
 void FrameSelectScreen::setup() {
     const stage::Node& c = data("choices");
     prefix = dataText(c, "prefix", "btn");
-    from = static_cast<int>(dataNumber(c, "from", 0));
-    choices = presentation::numbered(prefix, from, static_cast<int>(dataNumber(c, "count", 0)));
+    from = dataInt(c, "from", 0);
+    choices = presentation::numbered(prefix, from, dataInt(c, "count", 0));
     if (choices.empty()) debug(instance().def().sourceFile + ": the screen has no choice buttons");
 
     const stage::Node& show = data("show");
-    offset = static_cast<int>(dataNumber(show, "offset", 0));
-    fixedFrame = static_cast<int>(dataNumber(show, "frame", 0));
+    offset = dataInt(show, "offset", 0);
+    fixedFrame = dataInt(show, "frame", 0);
     startsHidden = dataSwitch(show, "hidden", false);
 
     const stage::Node& click = data("click");
@@ -28,7 +28,7 @@ void FrameSelectScreen::setup() {
 
     const stage::Node& sp = data("speakers");
     speeches = words(dataText(sp, "sounds"));
-    int speakers = static_cast<int>(dataNumber(sp, "count", static_cast<double>(speeches.size())));
+    int speakers = dataInt(sp, "count", static_cast<int>(speeches.size()));
     if (speakers != static_cast<int>(speeches.size()))
         debug(instance().def().sourceFile + ": 'speakers' names " + std::to_string(speeches.size()) +
               " sounds for " + std::to_string(speakers) + " speakers");

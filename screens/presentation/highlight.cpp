@@ -8,10 +8,10 @@ namespace courseware {
 
 void HighlightScreen::setup() {
     const stage::Node& t = data("tiles");
-    tiles = presentation::numbered(dataText(t, "prefix", "btn"), 0, static_cast<int>(dataNumber(t, "count", 0)));
+    tiles = presentation::numbered(dataText(t, "prefix", "btn"), 0, dataInt(t, "count", 0));
     const stage::Node& p = data("players");
     playerPrefix = dataText(p, "prefix", "btnA");
-    int count = static_cast<int>(dataNumber(p, "count", 0));
+    int count = dataInt(p, "count", 0);
     players = presentation::numbered(playerPrefix, 0, count);
     clips = presentation::numbered(dataText(p, "clips", "mc"), 0, count);
     if (tiles.empty() || players.empty())
@@ -79,16 +79,20 @@ void attachHighlight(stage::Clip& c) {
         if (n.kind == "tiles") {
             const stage::Value* prefix = n.prop("prefix");
             const stage::Value* count = n.prop("count");
-            h->all = presentation::numbered(prefix ? prefix->text : "btn", 0,
-                                            count && count->isNumber() ? static_cast<int>(count->number) : 0);
+            double tiles = count && count->isNumber() ? count->number : 0;
+            if (tiles < 0 || tiles > HighlightClip::kMaxTiles) {
+                report(n.line, "a highlight clip has 0 to " + std::to_string(HighlightClip::kMaxTiles) + " tiles");
+                tiles = 0;
+            }
+            h->all = presentation::numbered(prefix ? prefix->text : "btn", 0, stage::toInt(tiles));
             continue;
         }
         if (n.kind != "at") {
             report(n.line, "a highlight clip's data has 'tiles' and 'at' lines, not '" + n.kind + "'");
             continue;
         }
-        if (n.args.size() < 2 || !n.args[0].isNumber() || n.args[0].number < 1) {
-            report(n.line, "'at' takes a frame and its actions");
+        if (n.args.size() < 2 || !n.args[0].isNumber() || n.args[0].number < 1 || n.args[0].number > HighlightClip::kMaxFrame) {
+            report(n.line, "'at' takes a frame (1 to " + std::to_string(HighlightClip::kMaxFrame) + ") and its actions");
             continue;
         }
         std::vector<HighlightClip::Act> acts;
@@ -103,17 +107,18 @@ void attachHighlight(stage::Clip& c) {
             HighlightClip::Act a;
             if (w.size() == 1 && w[0] == "stop") {
                 a.kind = HighlightClip::Act::Kind::Stop;
-            } else if (w.size() == 2 && stage::textToNumber(w[1]) > 0) {
+            } else if (double scale = w.size() == 2 ? stage::textToNumber(w[1]) : 0; scale > 0 && scale <= HighlightClip::kMaxScale) {
                 a.kind = w[0] == "all" ? HighlightClip::Act::Kind::All : HighlightClip::Act::Kind::One;
                 a.name = w[0];
-                a.scale = stage::textToNumber(w[1]);
+                a.scale = scale;
             } else {
-                report(n.line, "a highlight action is 'stop', 'all SCALE' or 'NAME SCALE'");
+                report(n.line, "a highlight action is 'stop', 'all SCALE' or 'NAME SCALE' (SCALE above 0, at most " +
+                                   std::to_string(HighlightClip::kMaxScale) + ")");
                 continue;
             }
             acts.push_back(a);
         }
-        h->table.emplace_back(static_cast<int>(n.args[0].number), std::move(acts));
+        h->table.emplace_back(stage::toInt(n.args[0].number), std::move(acts));
     }
     HighlightClip* self = h.get();
     for (const auto& entry : self->table) {

@@ -54,6 +54,8 @@ public:
 // The highlight clip kind.
 struct HighlightClip : stage::Clip::Behavior {
     explicit HighlightClip(stage::Clip& c) : clip(c) {}
+    // Bounds of what a highlight clip's data may give.
+    static constexpr int kMaxTiles = 200, kMaxFrame = 100000, kMaxScale = 20;
     // Sets the scale of the parent's element `name` to s on both axes.
     void Setbtn(const std::string& name, double s) const;
 

@@ -24,7 +24,7 @@ stage::DataSchema frameSelectData() {
     d.line("show").prop("offset", V::integer(-1000, 1000)).prop("frame", V::integer(0, 10000)).prop("hidden", V::yesno());
     d.line("click").prop("sound", V::word()).prop("stopfirst", V::yesno());
     d.line("restart").prop("button", V::yesno()).prop("stopfirst", V::yesno());
-    d.line("speakers").prop("sounds", V::text()).prop("count", V::integer(0, 50));
+    d.line("speakers").prop("sounds", V::list(50)).prop("count", V::integer(0, 50));
     return d;
 }
 
@@ -53,7 +53,7 @@ stage::DataSchema stepData() {
         .prop("clip", V::word())
         .prop("play", V::word())
         .prop("stop", V::word())
-        .prop("show", V::text());
+        .prop("show", V::list(200));
     return d;
 }
 

@@ -9,17 +9,17 @@ void RevealScreen::setup() {
     prefix = dataText(data("buttons"), "prefix", "btn");
     for (const stage::Node* node : dataAll("reveal")) {
         Reveal r;
-        r.button = static_cast<int>(dataArg(*node, 0, 0));
+        r.button = dataArgInt(*node, 0, 0);
         r.clip = dataText(*node, "clip");
         std::string by = dataText(*node, "by", "visible");
         if (by != "visible" && by != "frame")
             debug(file + ":" + std::to_string(node->line) + ": a reveal goes by=visible or by=frame, not '" + by + "'");
         r.byFrame = by == "frame";
         if (const stage::Value* to = node->prop("to")) {
-            if (to->isNumber()) r.toFrame = static_cast<int>(to->number);
+            if (to->isNumber()) r.toFrame = stage::toInt(to->number);
             else r.toLabel = to->text;
         }
-        r.replay = static_cast<int>(dataNumber(*node, "replay", 0));
+        r.replay = dataInt(*node, "replay", 0);
         if (r.clip.empty()) {
             debug(file + ":" + std::to_string(node->line) + ": a reveal needs clip=NAME");
             continue;

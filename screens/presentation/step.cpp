@@ -26,7 +26,7 @@ void StepScreen::setup() {
     const std::string& file = instance().def().sourceFile;
     const stage::Node& s = data("steps");
     prefix = dataText(s, "prefix", "btn");
-    count = static_cast<int>(dataNumber(s, "count", 0));
+    count = dataInt(s, "count", 0);
     std::string wiring = dataText(s, "wiring", "grow");
     if (wiring != "grow" && wiring != "handover")
         debug(file + ": 'wiring' is grow or handover, not '" + wiring + "'");
@@ -34,7 +34,7 @@ void StepScreen::setup() {
     if (count < 1) debug(file + ": the screen has no step buttons");
 
     for (const stage::Node* node : dataAll("step")) {
-        int i = static_cast<int>(dataArg(*node, 0, -1));
+        int i = dataArgInt(*node, 0, -1);
         if (i < 0 || i >= count) {
             debug(file + ":" + std::to_string(node->line) + ": no step button for step " + std::to_string(i));
             continue;
