@@ -36,6 +36,12 @@ bool readWhole(const std::string& w, double& out) {
 }
 }  // namespace
 
+std::pair<int, int> readSpan(const std::string& text) {
+    size_t dash = text.find('-');
+    int from = textToInt(text.substr(0, dash));
+    return {from, dash == std::string::npos ? from : textToInt(text.substr(dash + 1))};
+}
+
 std::string ValueSpec::check(const Value& v) const {
     switch (type) {
     case Type::Number:

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "stage/node.h"
@@ -39,6 +40,9 @@ struct ValueSpec {
     // Empty when the value fits, else what is wrong with it.
     std::string check(const Value& v) const;
 };
+
+// The first and last index of a span value checked by ValueSpec::span ("5" is 5 to 5).
+std::pair<int, int> readSpan(const std::string& text);
 
 class LineSpec {
 public:

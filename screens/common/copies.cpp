@@ -21,16 +21,10 @@ CopyTable CopyTable::read(const BaseScreen& s, CopyRule dflt) {
     CopyTable t(dflt);
     for (const stage::Node* n : s.dataAll("copies")) {
         if (n->args.empty()) continue;
-        auto [from, to] = span(n->args[0].text);
+        auto [from, to] = stage::readSpan(n->args[0].text);
         t.add(from, to, apply(*n, dflt));
     }
     return t;
-}
-
-std::pair<int, int> CopyTable::span(const std::string& text) {
-    size_t dash = text.find('-');
-    int from = stage::textToInt(text.substr(0, dash));
-    return {from, dash == std::string::npos ? from : stage::textToInt(text.substr(dash + 1))};
 }
 
 void CopyTable::declare(stage::DataSchema& d) {

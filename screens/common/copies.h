@@ -35,8 +35,6 @@ public:
     static CopyTable read(const BaseScreen& s, CopyRule dflt);
     // Declares the `copies` line in a screen kind's schema.
     static void declare(stage::DataSchema& d);
-    // The first and last index of a range written "5" or "0-8".
-    static std::pair<int, int> span(const std::string& text);
 
 private:
     struct Range {

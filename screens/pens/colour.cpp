@@ -56,13 +56,6 @@ bool ColourCells::holds(const Run& r) const {
     return true;
 }
 
-std::pair<int, int> readSpan(const std::string& span) {
-    size_t dash = span.find('-');
-    int first = stage::textToInt(span.substr(0, dash));
-    int last = dash == std::string::npos ? first : stage::textToInt(span.substr(dash + 1));
-    return {first, last};
-}
-
 void ColourCells::declareRuns(stage::DataSchema& d) {
     using V = stage::ValueSpec;
     d.line("run").many().arg(V::span(0, 999)).requireArgs(1).prop("frame", V::integer(1, 99)).prop("not", V::integer(1, 99));
@@ -72,7 +65,7 @@ std::vector<ColourCells::Run> ColourCells::readRuns(const BaseScreen& s, const C
     std::vector<Run> runs;
     for (const stage::Node* n : s.dataAll("run")) {
         Run r;
-        std::tie(r.first, r.last) = readSpan(n->args[0].text);
+        std::tie(r.first, r.last) = stage::readSpan(n->args[0].text);
         r.line = n->line;
         if (n->has("frame") == n->has("not")) {
             s.problem(n->line, "a run takes frame=N (every cell shows N) or not=N (no cell shows N)");

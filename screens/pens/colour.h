@@ -72,7 +72,5 @@ private:
 // Adds the pens prefix + number, for `count` numbers from `from` on, to a pen set.
 void addPens(BaseScreen& s, PenSet& pens, const std::string& prefix, int from, int count);
 
-// "FIRST-LAST" or "N" as two numbers.
-std::pair<int, int> readSpan(const std::string& span);
 
 }  // namespace courseware

@@ -36,7 +36,7 @@ void ToyItems::setup() {
 
     // Labels by range; an item outside every range keeps the label its scene gives it.
     for (const stage::Node* line : s_.dataAll("labels")) {
-        auto [from, to] = CopyTable::span(line->args[0].text);
+        auto [from, to] = stage::readSpan(line->args[0].text);
         std::vector<std::string> labels = s_.labelsFor(line->line, line->args[1].text, from, to - from + 1);
         if (static_cast<int>(labels.size()) != to - from + 1 || to >= n) {
             s_.problem(line->line, "'labels " + line->args[0].text + "' gives " + std::to_string(labels.size()) +
