@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QWindow>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -11,6 +12,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 
 #include "screens/kinds.h"
@@ -52,7 +55,8 @@ struct Screen {
     stage::Headless h{courseware::registerKinds};
     stage::Clip* root;
     QImage img{1920, 1080, QImage::Format_ARGB32_Premultiplied};
-    explicit Screen(const std::string& path) : root(openScreen(h, path)) {
+    explicit Screen(const std::string& path, const std::string& content = {})
+        : h(courseware::registerKinds, content), root(openScreen(h, path)) {
         h.stage->quiet = true;
         paintFrame(*h.stage, img, true);
     }
@@ -429,6 +433,201 @@ void BM_DieRollFrame(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_DieRollFrame)->Unit(benchmark::kMillisecond);
+
+// ---- Frame by frame on the busiest screens ------------------------------------------------------
+
+// The time of every frame of a run: the median, the 95th percentile and the worst beside the mean
+// that the benchmark reports.
+struct FrameTimes {
+    std::vector<double> ms;
+    template <class F>
+    void time(F&& f) {
+        auto t0 = Clock::now();
+        f();
+        ms.push_back(msSince(t0));
+    }
+    void report(benchmark::State& st) {
+        if (ms.empty()) return;
+        std::sort(ms.begin(), ms.end());
+        st.counters["median_ms"] = ms[ms.size() / 2];
+        st.counters["p95_ms"] = ms[std::min(ms.size() - 1, ms.size() * 95 / 100)];
+        st.counters["max_ms"] = ms.back();
+    }
+};
+
+// The toy board of lesson 2 with every copy its content allows (109: three of each card, twenty
+// of each stick), or `copies` of each toy in a scratch copy of the content whose limits are raised.
+struct FullToyBoard {
+    std::unique_ptr<QTemporaryDir> scratch;
+    std::unique_ptr<Screen> s;
+    int made = 0;
+    explicit FullToyBoard(int copiesEach = 0) {
+        if (copiesEach > 0) {
+            scratch = std::make_unique<QTemporaryDir>();
+            std::string dir = scratch->path().toStdString();
+            std::filesystem::copy(stage::defaultContentDir(), dir, std::filesystem::copy_options::recursive);
+            std::string file = dir + "/menu/lession2/ketang2.scene";
+            std::ifstream in(file);
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            for (const char* limit : {"limit=3 ", "limit=20 "})
+                text.replace(text.find(limit), std::strlen(limit), "limit=" + std::to_string(copiesEach) + " ");
+            std::ofstream(file) << text;
+            s = std::make_unique<Screen>("menu/lession2/ketang2", dir);
+        } else {
+            s = std::make_unique<Screen>("menu/lession2/ketang2");
+        }
+        stage::Headless& h = s->h;
+        h.clickOn("btnMenu");
+        for (int k = 0; k < 25; ++k) {
+            std::string item = "btn" + std::to_string(k);
+            for (int guard = 0; guard < 2000; ++guard) {
+                stage::Element* e = h.find(item);
+                if (!e || !e->visible()) break;
+                QPointF from = h.centre(item);
+                QPointF to(200 + (made * 37) % 500, 170 + (made * 23) % 360);
+                h.move(from);
+                h.press(from);
+                h.advance(1000.0 / 24);
+                h.move(to);
+                h.release(to);
+                ++made;
+            }
+        }
+        h.clickOn("btnMenu");
+        h.advance(1000);
+        if (stage::Element* box = h.find("toyBox")) made = static_cast<int>(box->children().size());
+        paintFrame(*h.stage, s->img, true);
+    }
+};
+
+// 0: a pen stroke over the full board; 1: a copy dragged over the others; 2: a full repaint.
+void BM_ToyBoardAtMostCopies(benchmark::State& st) {
+    FullToyBoard b;
+    stage::Headless& h = b.s->h;
+    FrameTimes t;
+    int i = 0;
+    if (st.range(0) == 0) {
+        h.clickOn("penArea");
+        h.move(QPointF(160, 560));
+        h.press(QPointF(160, 560));
+    } else if (st.range(0) == 1) {
+        QPointF at(200, 170);  // where the first copy lies
+        h.move(at);
+        h.press(at);
+    }
+    paintFrame(*h.stage, b.s->img, true);
+    for (auto _ : st) {
+        ++i;
+        t.time([&] {
+            if (st.range(0) == 2) {
+                h.stage->markAllDirty();
+                paintFrame(*h.stage, b.s->img, true);
+                return;
+            }
+            h.move(QPointF(160 + (i * 37) % 580, 130 + (i * 23) % 440));
+            b.s->frame();
+        });
+    }
+    t.report(st);
+    st.counters["copies"] = b.made;
+    st.SetLabel(st.range(0) == 0 ? "pen stroke" : st.range(0) == 1 ? "drag a copy" : "full repaint");
+}
+BENCHMARK(BM_ToyBoardAtMostCopies)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The same board with 10, 200 or 1000 copies (limits raised in a scratch copy of the content):
+// a copy dragged over the others (range 1 = 0) or full repaints (1).
+void BM_ToyBoardCopies(benchmark::State& st) {
+    FullToyBoard b(static_cast<int>((st.range(0) + 24) / 25));
+    stage::Headless& h = b.s->h;
+    FrameTimes t;
+    if (st.range(1) == 0) {
+        QPointF at(200, 170);
+        h.move(at);
+        h.press(at);
+    }
+    int i = 0;
+    for (auto _ : st) {
+        ++i;
+        t.time([&] {
+            if (st.range(1) == 1) {
+                h.stage->markAllDirty();
+                paintFrame(*h.stage, b.s->img, true);
+                return;
+            }
+            h.move(QPointF(160 + (i * 37) % 580, 130 + (i * 23) % 440));
+            b.s->frame();
+        });
+    }
+    t.report(st);
+    st.counters["copies"] = b.made;
+}
+BENCHMARK(BM_ToyBoardCopies)->Args({10, 0})->Args({200, 0})->Args({1000, 0})->Args({10, 1})->Args({200, 1})->Args({1000, 1})->Unit(benchmark::kMillisecond);
+
+// A join on a line matching screen, frame by frame: the click that lights an item, the
+// partner's click that draws the line, each one painted frame at 1920 x 1080.
+void BM_MatchJoinFrames(benchmark::State& st, const char* path) {
+    Screen s(path);
+    FrameTimes t;
+    int i = 0;
+    for (auto _ : st) {
+        int k = 1 + i++ % 8;
+        for (const char* side : {"mc", "nc"}) {
+            QPointF at = s.h.centre(side + std::to_string(k));
+            t.time([&] {
+                s.h.click(at);
+                s.frame();
+            });
+        }
+    }
+    t.report(st);
+}
+BENCHMARK_CAPTURE(BM_MatchJoinFrames, lesson6, "menu/lession6/tiandi2")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MatchJoinFrames, lesson16, "menu/lession16/tiandi2")->Unit(benchmark::kMillisecond);
+
+// The open toy panel of lesson 11 scrolled by its drag surface, frame by frame.
+void BM_ToyPanelScrollFrames(benchmark::State& st) {
+    Screen s("menu/lession11/ketang2");
+    s.h.clickOn("btnMenu");
+    QPointF surface(1049, 400);
+    s.h.move(surface);
+    s.h.press(surface);
+    paintFrame(*s.h.stage, s.img, true);
+    FrameTimes t;
+    int i = 0;
+    for (auto _ : st) {
+        ++i;
+        t.time([&] {
+            s.h.move(QPointF(surface.x(), surface.y() + ((i / 20) % 2 ? 1 : -1) * (i % 20) * 12));
+            s.frame();
+        });
+    }
+    t.report(st);
+}
+BENCHMARK(BM_ToyPanelScrollFrames)->Unit(benchmark::kMillisecond);
+
+// Every frame of every feedback movie over an exercise page, and the frames of the contents menus'
+// opening animations: the worst frame of all and the bytes the stage's caches hold at the end.
+void BM_AnimatedFrames(benchmark::State& st, bool movies) {
+    FrameTimes t;
+    std::string worstName;
+    double worst = 0;
+    for (auto _ : st) {
+        for (const auto& path : contentScreens()) {
+            bool movie = testing_support::isFeedbackMovie(path);
+            if (movie != movies || (!movies && path.find("caidan") == std::string::npos)) continue;
+            Screen s(path);
+            if (!s.root) continue;
+            for (int f = 0; f < s.root->totalFrames() + 12; ++f) {
+                t.time([&] { s.frame(); });
+                if (t.ms.back() > worst) worst = t.ms.back(), worstName = path;
+            }
+        }
+    }
+    t.report(st);
+    st.SetLabel("worst: " + worstName);
+}
+BENCHMARK_CAPTURE(BM_AnimatedFrames, feedback_movies, true)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_AnimatedFrames, contents_menus, false)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // ---- In a process of its own -------------------------------------------------------------------
 
