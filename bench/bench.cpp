@@ -532,7 +532,7 @@ void BM_ToyBoardAtMostCopies(benchmark::State& st) {
     st.counters["copies"] = b.made;
     st.SetLabel(st.range(0) == 0 ? "pen stroke" : st.range(0) == 1 ? "drag a copy" : "full repaint");
 }
-BENCHMARK(BM_ToyBoardAtMostCopies)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ToyBoardAtMostCopies)->Arg(0)->Arg(1)->Arg(2)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 // The same board with 10, 200 or 1000 copies (limits raised in a scratch copy of the content):
 // a copy dragged over the others (range 1 = 0) or full repaints (1).

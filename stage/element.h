@@ -194,26 +194,18 @@ public:
 
 class Shape : public Element {
 public:
-    Shape(QPainterPath path, Style style) : Element(Kind::Shape), path_(std::move(path)), style_(style) {}
-    ~Shape() override;
+    Shape(QPainterPath path, Style style);
     QRectF contentBounds() const override;
     bool hitsContent(QPointF local) const override;
     void paintContent(QPainter& p) const override;
     const QPainterPath& path() const { return path_; }
 
+    const Style& style() const { return style_; }
+
 private:
-    void draw(QPainter& p) const;
     QPainterPath path_;
     Style style_;
-    // Its looks at device pixels, by its transform to the device, the latest last.
-    struct Look {
-        QTransform device;
-        QImage image;
-        QPoint at;
-    };
-    static constexpr size_t kLooks = 32;
-    mutable std::vector<Look> looks_;
-    mutable size_t misses_ = 0;  // new looks drawn since one was seen again
+    uint64_t lookId_;  // what it draws, for the looks shared by shapes that draw the same
 };
 
 // An SVG or bitmap picture scaled into its box.
@@ -244,6 +236,13 @@ private:
     QRectF box_;
     TextStyle style_;
     std::string text_;
+    // Where its glyphs may reach, for the text, style and box it was measured for.
+    struct Extent {
+        std::string text;
+        TextStyle style;
+        QRectF box, reach;
+    };
+    mutable Extent extent_;
 };
 
 // A drawing layer: straight, opaque, round-capped segments, each in the width and colour set when
@@ -341,6 +340,9 @@ void blit(QPainter& p, QPoint at, const QImage& img, QRect source = QRect());
 
 // Lets the rendered pictures least recently painted go until at most `bytes` are kept.
 void keepRenderedPictures(qint64 bytes);
+// The bytes held by the looks of shapes and texts, and by rendered pictures.
+qint64 keptLookBytes();
+qint64 keptPictureBytes();
 
 // The size a picture file has of its own (an SVG's view box, a bitmap's pixels).
 QSizeF pictureNaturalSize(const std::string& file);
