@@ -442,6 +442,7 @@ bool lookPlace(const QTransform& t, QRectF local, QRect& dev) {
 }  // namespace
 
 qint64 keptLookBytes() { return Looks::all().bytes(); }
+void keepLooks(qint64 bytes) { Looks::all().keep(bytes); }
 
 // ---- Shape -----------------------------------------------------------------------------------
 

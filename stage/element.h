@@ -340,7 +340,9 @@ void blit(QPainter& p, QPoint at, const QImage& img, QRect source = QRect());
 
 // Lets the rendered pictures least recently painted go until at most `bytes` are kept.
 void keepRenderedPictures(qint64 bytes);
-// The bytes held by the looks of shapes and texts, and by rendered pictures.
+// Lets the looks of shapes and texts least recently painted go until at most `bytes` are kept.
+void keepLooks(qint64 bytes);
+// The bytes held by the looks of shapes and texts, and by pictures (rendered and decoded).
 qint64 keptLookBytes();
 qint64 keptPictureBytes();
 

@@ -238,6 +238,7 @@ void Holder::unload() {
         // A screen has gone: keep few of its pictures, and give the memory it held back rather
         // than keep it mapped.
         keepRenderedPictures(4ll << 20);
+        keepLooks(4ll << 20);
         malloc_trim(0);
     });
 }

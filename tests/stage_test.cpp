@@ -1,6 +1,8 @@
 // The stage on small fixture scenes: timelines, routing, drag, bounds, stacking, masks, holders,
 // frame rates, sound and bad input.
+#include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -469,4 +471,123 @@ TEST(StagePaint, PaintingOnlyTheDirtyRegionGivesTheSamePictureAsAFullPaint) {
         for (int x = 0; x < 1280; x += 4)
             if (partial.pixel(x, y) != full.pixel(x, y)) ++differing;
     EXPECT_LT(differing, 5) << "partial paints left stale pixels";
+}
+
+// ---- Looks and pictures kept for painting ------------------------------------------------------
+
+namespace {
+
+// A content folder of its own for scenes written by a test.
+struct Scratch {
+    QTemporaryDir dir;
+    void write(const QString& name, const QByteArray& text) {
+        QDir().mkpath(QFileInfo(dir.filePath(name)).path());
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    std::string path() const { return dir.path().toStdString(); }
+};
+
+// Renders at the window's size as often as asked and tells the bytes the looks hold then.
+qint64 looksAfter(Headless& h, int renders) {
+    for (int i = 0; i < renders; ++i) h.render(1920, 1080);
+    return keptLookBytes();
+}
+
+QByteArray cards(int copies) {
+    QByteArray s = "scene width=1280 height=720 fps=24 class=demo\n"
+                   "symbol card {\n rect -30 -30 60 60 r=8 fill=#FFFFFF stroke=#3D8BE0 width=3\n"
+                   " text txt -30 -30 60 60 text=\"7\" size=48 bold=true\n}\n";
+    for (int i = 0; i < copies; ++i)
+        s += "place card name=c" + QByteArray::number(i) + " x=" + QByteArray::number(40 + (i % 20) * 60) +
+             " y=" + QByteArray::number(40 + (i / 20) * 80) + "\n";
+    return s;
+}
+
+}  // namespace
+
+// Copies of one symbol at one scale, lying on whole device pixels, blit one look of each of its
+// shapes and texts: forty copies hold what one holds.
+TEST(StageLooks, CopiesOfOneSymbolShareTheirLooks) {
+    Scratch c;
+    c.write("one.scene", cards(1));
+    c.write("many.scene", cards(40));
+    Headless h(registerDemo, c.path());
+    keepLooks(0);
+    h.load("one");
+    qint64 one = looksAfter(h, 2);
+    EXPECT_GT(one, 0) << "a still card keeps its looks";
+    keepLooks(0);
+    h.load("many");
+    EXPECT_EQ(looksAfter(h, 2), one);
+    // A copy whose text differs has a look of its own; the rest still share.
+    h.find("c3")->setText("8");
+    EXPECT_GT(looksAfter(h, 2), one);
+}
+
+// An animation that scales its art a little more on every frame draws each of those looks once:
+// none of them is kept, so the caches hold what the still end of the animation holds.
+TEST(StageLooks, AnAnimationThatScalesEveryFrameKeepsNoneOfItsScales) {
+    Scratch c;
+    QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 100 100'>"
+                     "<circle cx='50' cy='50' r='45' fill='#E84A4A'/></svg>";
+    c.write("art/ball.svg", svg);
+    QByteArray grow = "scene width=1280 height=720 fps=24 class=demo frames=48\n"
+                      "layer name=badge x=640 y=360 {\n"
+                      " rect -80 -50 160 100 r=50 fill=#FFFFFF stroke=#E8743B width=4\n"
+                      " text title -80 -50 160 100 text=\"12\" size=72 bold=true color=#E8743B\n"
+                      " image art/ball.svg -40 -40 80 80\n"
+                      " key 1 scale=0.5\n key 48 scale=2\n}\naction 48 stop\n";
+    c.write("grow.scene", grow);
+    c.write("still.scene", grow.replace("key 1 scale=0.5", "key 1 scale=2"));
+    Headless h(registerDemo, c.path());
+    auto kept = [] { return keptLookBytes() + keptPictureBytes(); };
+    keepLooks(0);
+    keepRenderedPictures(0);
+    h.load("still");
+    looksAfter(h, 2);
+    qint64 still = kept();
+    EXPECT_GT(still, 0);
+    keepLooks(0);
+    keepRenderedPictures(0);
+    h.load("grow");
+    for (int f = 0; f < 48; ++f) {
+        h.render(1920, 1080);
+        h.ticks(1);
+    }
+    looksAfter(h, 2);  // it stands at its last frame
+    EXPECT_EQ(kept(), still);
+}
+
+// Bitmaps are decoded into a budget: a page of large pictures holds at most the budget and the
+// picture being rendered while it shows, lets them go when it is left, and shows them again when
+// it comes back.
+TEST(StagePictures, LargeBitmapsAreLetGoWhenTheirPageIsLeft) {
+    Scratch c;
+    QByteArray page = "scene width=1280 height=720 fps=24 class=demo\n";
+    constexpr int kPictures = 6, kSide = 2048;  // 16 MiB each, decoded
+    for (int i = 0; i < kPictures; ++i) {
+        QImage img(kSide, kSide, QImage::Format_RGB32);
+        img.fill(QColor(20 * i, 120, 200));
+        QString name = QString("art/p%1.png").arg(i);
+        QDir().mkpath(c.dir.filePath("art"));
+        ASSERT_TRUE(img.save(c.dir.filePath(name)));
+        page += "image " + name.toUtf8() + " " + QByteArray::number(20 + i * 200) + " 100 180 180\n";
+    }
+    c.write("page.scene", page);
+    c.write("empty.scene", "scene width=1280 height=720 fps=24 class=demo\n");
+    Headless h(registerDemo, c.path());
+    keepRenderedPictures(0);
+    h.load("page");
+    QImage shown = h.render(1280, 720);
+    EXPECT_EQ(shown.pixelColor(20 + 5 * 200 + 90, 190), QColor(100, 120, 200));
+    qint64 decoded = qint64(kSide) * kSide * 4;
+    EXPECT_LT(keptPictureBytes(), (kPictures - 1) * decoded) << "not every page's bitmap stays decoded";
+    h.load("empty");
+    h.advance(100);
+    EXPECT_LE(keptPictureBytes(), 4ll << 20) << "the page that was left keeps none of its pixels";
+    h.load("page");
+    shown = h.render(640, 360);  // a new size: rendered again from the file
+    EXPECT_EQ(shown.pixelColor((20 + 5 * 200 + 90) / 2, 95), QColor(100, 120, 200));
 }
