@@ -44,10 +44,11 @@ long residentKb() {
 // it showed before, or everything.
 void paintFrame(stage::Stage& st, QImage& img, bool everything = false) {
     stage::Letterbox box(st, img.size());
-    QRectF dirty = st.takeDirtyRect();
+    QRegion dirty;
+    for (const QRectF& r : st.takeDirtyRegion()) dirty += box.toDevice(r);
     if (!everything && dirty.isEmpty()) return;
     QPainter p(&img);
-    box.paint(st, p, everything ? QRegion() : QRegion(box.toDevice(dirty)));
+    box.paint(st, p, everything ? QRegion() : dirty);
 }
 
 // A screen reached through the shell and shown at 1920 x 1080.

@@ -74,9 +74,18 @@ void paintSubtreeOpaque(QPainter& p, const Element& e) {
 
 }  // namespace
 
-void Stage::paint(QPainter& p, QRectF clip) {
+void Stage::paint(QPainter& p, QRectF clip) { paint(p, clip.isEmpty() ? std::vector<QRectF>() : std::vector<QRectF>{clip}); }
+
+bool Stage::inClip(const QRectF& r) const {
+    return std::any_of(clip_.begin(), clip_.end(), [&](const QRectF& c) { return c.intersects(r); });
+}
+
+void Stage::paint(QPainter& p, const std::vector<QRectF>& clip) {
     base_ = p.worldTransform();
-    clip_ = clip.isEmpty() ? QRectF(0, 0, width(), height()) : clip;
+    clip_.clear();
+    for (const QRectF& r : clip)
+        if (!r.isEmpty()) clip_.push_back(r);
+    if (clip_.empty()) clip_.push_back(QRectF(0, 0, width(), height()));
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.fillRect(QRectF(0, 0, width(), height()), QColor(0xFF, 0xFB, 0xF2));
@@ -92,7 +101,7 @@ void Stage::paintElement(QPainter& p, Element& e, double opacity, const QTransfo
         return;
     }
     // Nothing inside has changed and it lies outside the region being painted: keep it as it is.
-    if (!force && !e.paintStale && !e.paintedBounds.isNull() && !e.paintedBounds.intersects(clip_)) return;
+    if (!force && !e.paintStale && !e.paintedBounds.isNull() && !inClip(e.paintedBounds)) return;
     // Once an element has moved, the boxes its children last painted in are out of date.
     force = force || e.moved;
     e.paintStale = false;
@@ -155,12 +164,15 @@ void Stage::paintWithEffects(QPainter& p, Element& e, double op, const QTransfor
     QRect view = base_.mapRect(QRectF(0, 0, width(), height())).toAlignedRect().adjusted(-reachPx, -reachPx, reachPx, reachPx);
     // Cut to the device area in floating point first: a box far off would not fit an int.
     QRect whole = base_.mapRect(padded).intersected(QRectF(view)).toAlignedRect();
-    QRect want = base_.mapRect(clip_).toAlignedRect().adjusted(-1, -1, 1, 1).intersected(whole);
+    // The parts of it in the region being painted.
+    QRegion wanted;
+    for (const QRectF& c : clip_) wanted += base_.mapRect(c).toAlignedRect().adjusted(-1, -1, 1, 1).intersected(whole);
+    QRect want = wanted.boundingRect();
     if (want.isEmpty() || whole.width() * static_cast<qint64>(whole.height()) > 16'000'000) return;
     auto show = [&](const QImage& img, QRect at) {
         p.save();
         p.setOpacity(op);
-        blit(p, want.topLeft(), img, want.translated(-at.topLeft()));
+        for (const QRect& r : wanted) blit(p, r.topLeft(), img, r.translated(-at.topLeft()));
         p.restore();
     };
     if (same && !stale && kept->device == whole) {
@@ -184,7 +196,7 @@ void Stage::paintWithEffects(QPainter& p, Element& e, double op, const QTransfor
         // Made again: what changed (it lies in the region being painted) and what the image did
         // not hold yet (ink under a mask grows its box as it is drawn).
         QRegion redo;
-        if (stale) redo = want;
+        if (stale) redo = wanted;
         if (kept->device != whole) {
             QImage grown(whole.size(), QImage::Format_ARGB32_Premultiplied);
             grown.fill(Qt::transparent);
@@ -292,9 +304,18 @@ void Letterbox::paint(Stage& s, QPainter& p, const QRegion& region) const {
     p.translate(ox, oy);
     p.scale(scale, scale);
     p.setClipRect(QRectF(0, 0, s.width(), s.height()), Qt::IntersectClip);
-    QRectF r = region.isEmpty() ? QRectF(all) : QRectF(region.boundingRect());
-    QRectF logical((r.x() - ox) / scale, (r.y() - oy) / scale, r.width() / scale, r.height() / scale);
-    s.paint(p, logical.adjusted(-2, -2, 2, 2));
+    // The region's rectangles in stage units (a region the window system cut into many bands
+    // is painted by its box).
+    std::vector<QRectF> logical;
+    auto add = [&](QRectF r) {
+        logical.push_back(QRectF((r.x() - ox) / scale, (r.y() - oy) / scale, r.width() / scale, r.height() / scale)
+                              .adjusted(-2, -2, 2, 2));
+    };
+    if (region.isEmpty()) add(all);
+    else if (region.rectCount() > 4 * static_cast<int>(Stage::kDirtyRects)) add(region.boundingRect());
+    else
+        for (const QRect& r : region) add(r);
+    s.paint(p, logical);
 }
 
 }  // namespace stage

@@ -278,13 +278,18 @@ public:
     // Paints what lies in `clip` (stage units; empty: everything) through the painter's
     // transform from stage units to device pixels.
     void paint(QPainter& p, QRectF clip = QRectF());
+    // The same for what lies in any of the rectangles (none: everything).
+    void paint(QPainter& p, const std::vector<QRectF>& clip);
     void markDirty(Element* e);
     // Only `window` (window coordinates) of what `e` shows has changed.
     void markDirtyArea(Element* e, QRectF window);
     void markAllDirty() { dirtyAll_ = true; }
-    bool needsPaint() const { return dirtyAll_ || !dirty_.isEmpty() || !changed_.empty(); }
-    // The region (stage units) to repaint, and forget it.
+    bool needsPaint() const { return dirtyAll_ || !dirty_.empty() || !changed_.empty(); }
+    // The region (stage units) to repaint, as a few rectangles, and forget it.
+    std::vector<QRectF> takeDirtyRegion();
+    // The box around that region, and forget it.
     QRectF takeDirtyRect();
+    static constexpr size_t kDirtyRects = 6;  // at most this many rectangles in a region
 
     // Bookkeeping used by scene instances and holders.
     void addInstance(SceneInstance* s);
@@ -309,11 +314,12 @@ private:
         double margin = 2;      // around its box: antialiasing and the glows it lies in
     };
     Reach reach(Element* e, bool touch);
-    void addDirty(QRectF r) { dirty_ = dirty_.isNull() ? r : dirty_.united(r); }
+    void addDirty(QRectF r);
+    bool inClip(const QRectF& r) const;
     uint64_t serial_ = 0;
     int offscreen_ = 0;  // depth of offscreen passes for effects under way  // changes counted, for the images kept of elements with effects
     QTransform base_;  // window (stage) to device
-    QRectF clip_;
+    std::vector<QRectF> clip_;  // the region being painted
     void runDue(double until);
 
     SceneLibrary& lib_;
@@ -343,7 +349,7 @@ private:
     QPointF dragOffset_;
     std::vector<std::weak_ptr<Element>> hoverChain_;
     bool hand_ = false;
-    QRectF dirty_;
+    std::vector<QRectF> dirty_;
     bool dirtyAll_ = true;
     std::vector<std::weak_ptr<Element>> changed_;
     bool processing_ = false;

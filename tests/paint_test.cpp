@@ -41,10 +41,12 @@ struct TwoStages {
         whole.move(at);
     }
     void paint() {
-        QRectF dirty = partial.stage->takeDirtyRect();
+        // As the window gathers them: each rectangle of the region on whole device pixels.
+        QRegion dirty;
+        for (const QRectF& r : partial.stage->takeDirtyRegion()) dirty += box.toDevice(r);
         if (!dirty.isEmpty()) {
             QPainter p(&shown);
-            box.paint(*partial.stage, p, box.toDevice(dirty));
+            box.paint(*partial.stage, p, dirty);
         }
         reference = whole.render(kWidth, kHeight);
     }
@@ -192,4 +194,37 @@ TEST(StillScreens, InTheWindowAScreenTicksWithTheShell) {
     EXPECT_TRUE(apart < 1e-6 || step - apart < 1e-6) << apart;
     EXPECT_GT(menu->scene()->nextTickAt, c.stage->now());
     EXPECT_LE(menu->scene()->nextTickAt, c.stage->now() + step);
+}
+
+namespace {
+double areaOf(const std::vector<QRectF>& region) {
+    double a = 0;
+    for (const QRectF& r : region) a += r.width() * r.height();
+    return a;
+}
+QRectF boxOf(const std::vector<QRectF>& region) {
+    QRectF b;
+    for (const QRectF& r : region) b = b.isNull() ? r : b.united(r);
+    return b;
+}
+}  // namespace
+
+// Changes far apart repaint their own areas: on a line matching screen, a press lights an item in
+// one column while the partner column's light goes and a line is drawn between them; the region
+// is a few rectangles around those, not the box that holds them all.
+TEST(PartialPaint, ChangesFarApartRepaintOnlyTheirOwnAreas) {
+    for (const char* path : {"menu/lession6/tiandi2", "menu/lession16/tiandi2"}) {
+        Courseware c;
+        ASSERT_NE(testing_support::openScreen(c, path), nullptr) << path;
+        c.advance(2000);
+        c.render();
+        for (const char* item : {"nc1", "mc1", "mc2", "nc3"}) {
+            c.click(c.centre(item));
+            c.ticks(1);
+            std::vector<QRectF> region = c.stage->takeDirtyRegion();
+            QRectF box = boxOf(region);
+            EXPECT_LE(region.size(), stage::Stage::kDirtyRects) << path << " " << item;
+            EXPECT_LT(areaOf(region), 0.75 * box.width() * box.height()) << path << " " << item;
+        }
+    }
 }
