@@ -941,7 +941,14 @@ void Ink::paintContent(QPainter& p) const {
     const QTransform t = p.worldTransform();
     bool plain = t.type() <= QTransform::TxScale && std::abs(t.m11() - t.m22()) < 1e-9 && t.m11() > 0;
     if (!plain || !ensureTiles(t.m11())) {
+        // A line that passes by the region being painted is not stroked at all.
+        const Stage* st = stage();
+        const QTransform toWindow = st ? windowTransform() : QTransform();
+        double scale = std::sqrt(std::abs(toWindow.determinant()));
         for (const Seg& s : segs_) {
+            if (st && toWindow.type() <= QTransform::TxScale &&
+                !st->lineInRegion(toWindow.map(s.a), toWindow.map(s.b), s.width * scale / 2 + 2))
+                continue;
             p.setPen(QPen(QColor::fromRgba(s.colour), s.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             p.drawLine(s.a, s.b);
         }

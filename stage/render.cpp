@@ -40,21 +40,29 @@ void blurAlpha(std::vector<float>& a, int w, int h, int radius) {
     }
 }
 
+// The tint of one premultiplied pixel, worked on straight colour.
+QRgb tinted(QRgb c, const Tint& t) {
+    int a = qAlpha(c);
+    if (!a) return c;
+    double r = qRed(c) * 255.0 / a, g = qGreen(c) * 255.0 / a, b = qBlue(c) * 255.0 / a;
+    double na = std::clamp(a * t.am + t.ao, 0.0, 255.0);
+    r = std::clamp(r * t.rm + t.ro, 0.0, 255.0);
+    g = std::clamp(g * t.gm + t.go, 0.0, 255.0);
+    b = std::clamp(b * t.bm + t.bo, 0.0, 255.0);
+    return qRgba(toInt(r * na / 255, 0, 255), toInt(g * na / 255, 0, 255), toInt(b * na / 255, 0, 255), toInt(na, 0, 255));
+}
+
 void applyTint(QImage& img, const Tint& t) {
+    // Art is mostly flat colour: a pixel like the one before it takes the same tint.
+    QRgb from = 0, to = tinted(0, t);
     for (int y = 0; y < img.height(); ++y) {
         auto* px = reinterpret_cast<QRgb*>(img.scanLine(y));
         for (int x = 0; x < img.width(); ++x) {
-            QRgb c = px[x];
-            int a = qAlpha(c);
-            if (!a) continue;
-            // Work on straight colour.
-            double r = qRed(c) * 255.0 / a, g = qGreen(c) * 255.0 / a, b = qBlue(c) * 255.0 / a;
-            double na = std::clamp(a * t.am + t.ao, 0.0, 255.0);
-            r = std::clamp(r * t.rm + t.ro, 0.0, 255.0);
-            g = std::clamp(g * t.gm + t.go, 0.0, 255.0);
-            b = std::clamp(b * t.bm + t.bo, 0.0, 255.0);
-            px[x] = qRgba(toInt(r * na / 255, 0, 255), toInt(g * na / 255, 0, 255), toInt(b * na / 255, 0, 255),
-                          toInt(na, 0, 255));
+            if (px[x] != from) {
+                from = px[x];
+                to = tinted(from, t);
+            }
+            px[x] = to;
         }
     }
 }
@@ -78,6 +86,28 @@ void Stage::paint(QPainter& p, QRectF clip) { paint(p, clip.isEmpty() ? std::vec
 
 bool Stage::inClip(const QRectF& r) const {
     return std::any_of(clip_.begin(), clip_.end(), [&](const QRectF& c) { return c.intersects(r); });
+}
+
+bool Stage::lineInRegion(QPointF a, QPointF b, double reach) const {
+    if (offscreen_ > 0) return true;
+    for (const QRectF& c : clip_) {
+        // The part of the line within the rectangle grown by the reach (Liang-Barsky).
+        QRectF r = c.adjusted(-reach, -reach, reach, reach);
+        double t0 = 0, t1 = 1, dx = b.x() - a.x(), dy = b.y() - a.y();
+        bool outside = false;
+        for (auto [p, q] : {std::pair{-dx, a.x() - r.left()}, std::pair{dx, r.right() - a.x()},
+                            std::pair{-dy, a.y() - r.top()}, std::pair{dy, r.bottom() - a.y()}}) {
+            if (p == 0) {
+                if (q < 0) outside = true;
+                continue;
+            }
+            double t = q / p;
+            if (p < 0) t0 = std::max(t0, t);
+            else t1 = std::min(t1, t);
+        }
+        if (!outside && t0 <= t1) return true;
+    }
+    return false;
 }
 
 void Stage::paint(QPainter& p, const std::vector<QRectF>& clip) {
@@ -270,12 +300,16 @@ QImage Stage::renderEffects(Element& e, const QTransform& toWindow, QRect dev) {
         double devScale = std::sqrt(std::abs(base_.determinant()));
         blurAlpha(a, w, h, toInt(g.blur * devScale / 4, 1, kMaxBlurRadius));
         QImage glow(img.size(), QImage::Format_ARGB32_Premultiplied);
+        // The glow's colour at each of its 256 strengths, converted once.
+        QRgb shade[256];
+        for (int al = 0; al < 256; ++al)
+            shade[al] = qRgba(g.color.red() * al / 255, g.color.green() * al / 255, g.color.blue() * al / 255, al);
         for (int y = 0; y < h; ++y) {
             auto* px = reinterpret_cast<QRgb*>(glow.scanLine(y));
+            const float* row = &a[static_cast<size_t>(y) * w];
             for (int x = 0; x < w; ++x) {
-                double v = std::clamp(a[static_cast<size_t>(y) * w + x] * g.strength * g.alpha, 0.0, 1.0);
-                int al = toInt(v * 255, 0, 255);
-                px[x] = qRgba(g.color.red() * al / 255, g.color.green() * al / 255, g.color.blue() * al / 255, al);
+                double v = std::clamp(row[x] * g.strength * g.alpha, 0.0, 1.0);
+                px[x] = shade[v > 0 ? static_cast<int>(v * 255) : 0];  // NaN reads as 0
             }
         }
         QPainter gp(&glow);

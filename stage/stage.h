@@ -290,6 +290,10 @@ public:
     // The box around that region, and forget it.
     QRectF takeDirtyRect();
     static constexpr size_t kDirtyRects = 6;  // at most this many rectangles in a region
+    // While painting: false when a line from `a` to `b` (window coordinates) with `reach` around
+    // it lies wholly outside the region being painted, so that drawing it would show nothing
+    // (always true inside an element's effects, whose images hold more than the region).
+    bool lineInRegion(QPointF a, QPointF b, double reach) const;
 
     // Bookkeeping used by scene instances and holders.
     void addInstance(SceneInstance* s);
