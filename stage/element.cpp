@@ -466,6 +466,9 @@ QRectF Shape::contentBounds() const {
 }
 
 bool Shape::hitsContent(QPointF local) const {
+    // Nothing lies outside the path's control points and, for a stroke, its caps and joins.
+    double reach = (style_.stroke || !style_.fill) ? std::max(style_.width, 4.0) * 2 + 1 : 0;
+    if (!path_.controlPointRect().adjusted(-reach, -reach, reach, reach).contains(local)) return false;
     if (path_.contains(local)) return true;
     if (style_.stroke || !style_.fill) {
         // Open lines and outlines take the pointer along their stroke.
