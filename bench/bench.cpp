@@ -630,6 +630,30 @@ void BM_AnimatedFrames(benchmark::State& st, bool movies) {
 BENCHMARK_CAPTURE(BM_AnimatedFrames, feedback_movies, true)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_AnimatedFrames, contents_menus, false)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Content that asks for more effects than the stage keeps: `range(0)` rectangles with a glow of
+// blur 1000 on one page, repainted whole at 1920 x 1080 (the first paint, then repaints).
+void BM_GlowFlood(benchmark::State& st) {
+    QTemporaryDir dir;
+    std::string scene = "scene width=1280 height=720 fps=24\n";
+    for (int i = 0; i < st.range(0); ++i)
+        scene += "rect " + std::to_string(40 + (i % 10) * 120) + " " + std::to_string(60 + (i / 10) * 150) +
+                 " 80 80 fill=#3D8BE0 glow=#FF0000 glowblur=1000\n";
+    std::ofstream(dir.filePath("glow.scene").toStdString()) << scene;
+    stage::Headless h(courseware::registerKinds, dir.path().toStdString());
+    h.stage->quiet = true;
+    h.load("glow");
+    QImage img(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    FrameTimes t;
+    for (auto _ : st) {
+        t.time([&] {
+            h.stage->markAllDirty();
+            paintFrame(*h.stage, img, true);
+        });
+    }
+    t.report(st);
+}
+BENCHMARK(BM_GlowFlood)->Arg(1)->Arg(40)->Iterations(3)->Unit(benchmark::kMillisecond);
+
 // ---- In a process of its own -------------------------------------------------------------------
 
 // Runs this program again as `--child=WHAT`; its last line of output is a list of numbers.

@@ -268,15 +268,18 @@ bool Element::onStage() const {
 
 void Element::setGlow(std::optional<Glow> g) {
     glow_ = g;
+    effectsRefused = false;
     changed();
 }
 
 void Element::setTint(std::optional<Tint> t) {
     tint_ = t;
+    effectsRefused = false;
     changed();
 }
 
 void Element::setMask(Element* m) {
+    effectsRefused = false;
     if (auto old = mask_.lock()) {
         old->maskUsers_--;
         old->changed();

@@ -146,6 +146,7 @@ public:
     bool hovered = false;
     uint64_t changeSerial = 0;  // the stage's change count when it or something inside it last changed
     std::unique_ptr<EffectImage> effectImage;  // its look with its effects (render.cpp)
+    bool effectsRefused = false;  // its effects did not fit the budget: it is shown plainly
 
     void changed();  // tells the stage that what the element shows has changed
     void changedPlace();  // as changed(), and its children moved with it

@@ -139,9 +139,15 @@ void Stage::paintElement(QPainter& p, Element& e, double opacity, const QTransfo
     QTransform toWindow = e.localTransform() * parentToWindow;
     double op = opacity * e.alpha();
     bool effects = e.glow() || e.tint() || e.mask() || (e.hover() && e.hovered);
-    if (effects) {
-        paintWithEffects(p, e, op, toWindow);
-        return;
+    if (effects && !e.effectsRefused && paintWithEffects(p, e, op, toWindow)) return;
+    // Without effects, or shown plainly because its effects would not fit: a mask then cuts it
+    // to the mask's box.
+    Element* m = effects ? e.mask() : nullptr;
+    QRectF cut = m ? m->bounds(nullptr) : QRectF();
+    if (m) {
+        p.save();
+        p.setWorldTransform(base_);
+        p.setClipRect(cut, Qt::IntersectClip);
     }
     QRectF own = e.contentBounds();
     QRectF pb = own.isEmpty() ? QRectF() : toWindow.mapRect(own);
@@ -156,12 +162,16 @@ void Stage::paintElement(QPainter& p, Element& e, double opacity, const QTransfo
         paintElement(p, *c, op, toWindow, force);
         if (!c->paintedBounds.isNull()) pb = pb.isNull() ? c->paintedBounds : pb.united(c->paintedBounds);
     }
+    if (m) {
+        p.restore();
+        pb &= cut.adjusted(-2, -2, 2, 2);
+    }
     e.paintedBounds = pb;
 }
 
 namespace {
 qint64 effectBytes = 0;                    // held by all the images kept of elements with effects
-constexpr qint64 kEffectBudget = 32ll << 20;  // past this, elements with effects render every paint
+constexpr qint64 kEffectBudget = 32ll << 20;  // past this, elements with effects are shown plainly
 }  // namespace
 
 EffectImage::EffectImage(QImage img, QRect dev) : image(std::move(img)), device(dev) {
@@ -170,9 +180,17 @@ EffectImage::EffectImage(QImage img, QRect dev) : image(std::move(img)), device(
 
 EffectImage::~EffectImage() { effectBytes -= image.sizeInBytes(); }
 
-void Stage::paintWithEffects(QPainter& p, Element& e, double op, const QTransform& toWindow) {
+// The room a glow needs around what it lights, in stage units: its blur, but no more than the
+// largest blur shows at `devScale` device pixels a unit (three passes of the largest radius).
+double glowMargin(const Glow& g, double devScale) {
+    double most = (3.0 * kMaxBlurRadius + 8) / std::max(devScale, 1e-6);
+    return std::min(g.blur, most) + 2;
+}
+
+bool Stage::paintWithEffects(QPainter& p, Element& e, double op, const QTransform& toWindow) {
     QRectF wb = e.bounds(nullptr);
-    double margin = e.glow() ? e.glow()->blur + 2 : 2;
+    double devScale = std::sqrt(std::abs(base_.determinant()));
+    double margin = e.glow() ? glowMargin(*e.glow(), devScale) : 2;
     QRectF padded = wb.adjusted(-margin, -margin, margin, margin);
     // Nothing shows outside the mask: a long masked column paints only the window it shows through.
     Element* m = e.mask();
@@ -185,11 +203,10 @@ void Stage::paintWithEffects(QPainter& p, Element& e, double op, const QTransfor
     bool stale = !same || e.changeSerial > kept->serial || (m && m->changeSerial > kept->serial);
     if (op <= 0) {
         if (stale) e.effectImage.reset();
-        return;
+        return true;
     }
     // Everything it shows on the stage, with the glow's reach around it (so that the blur there
     // is the same as in a paint of the whole), and the part in the region being painted.
-    double devScale = std::sqrt(std::abs(base_.determinant()));
     int reachPx = toInt(std::ceil(margin * devScale), 0, 4096);
     QRect view = base_.mapRect(QRectF(0, 0, width(), height())).toAlignedRect().adjusted(-reachPx, -reachPx, reachPx, reachPx);
     // Cut to the device area in floating point first: a box far off would not fit an int.
@@ -198,7 +215,7 @@ void Stage::paintWithEffects(QPainter& p, Element& e, double op, const QTransfor
     QRegion wanted;
     for (const QRectF& c : clip_) wanted += base_.mapRect(c).toAlignedRect().adjusted(-1, -1, 1, 1).intersected(whole);
     QRect want = wanted.boundingRect();
-    if (want.isEmpty() || whole.width() * static_cast<qint64>(whole.height()) > 16'000'000) return;
+    if (want.isEmpty()) return true;
     auto show = [&](const QImage& img, QRect at) {
         p.save();
         p.setOpacity(op);
@@ -207,18 +224,30 @@ void Stage::paintWithEffects(QPainter& p, Element& e, double op, const QTransfor
     };
     if (same && !stale && kept->device == whole) {
         show(kept->image, kept->device);
-        return;
+        return true;
     }
     // A part made offscreen with the glow's reach around it.
     auto partOf = [&](QRect r) { return r.adjusted(-reachPx, -reachPx, reachPx, reachPx).intersected(whole); };
     qint64 bytes = whole.width() * static_cast<qint64>(whole.height()) * 4;
     qint64 held = kept ? kept->image.sizeInBytes() : 0;
-    if (offscreen_ > 0 || effectBytes - held + bytes > kEffectBudget) {
-        // Inside another element's effects (that one keeps the image), or past the budget.
+    if (offscreen_ > 0) {
+        // Inside another element's effects: that one keeps the image.
         e.effectImage.reset();
         QRect part = partOf(want);
         show(renderEffects(e, toWindow, part), part);
-        return;
+        return true;
+    }
+    if (effectBytes - held + bytes > kEffectBudget) {
+        // Its image would not fit what the screen's effects may hold: rather than render it again
+        // on every paint, it is shown plainly from now on.
+        e.effectImage.reset();
+        e.effectsRefused = true;
+        std::string what = "the effects of " + (e.name().empty() ? std::string("an element") : "'" + e.name() + "'") +
+                           " need more than the " + std::to_string(kEffectBudget >> 20) +
+                           " MiB that a screen's effects may hold: it is shown without them";
+        if (SceneInstance* s = e.scene()) s->debugOnce(s->def().sourceFile + ": " + what);
+        else debug(what);
+        return false;
     }
     if (!same) {
         e.effectImage = std::make_unique<EffectImage>(renderEffects(e, toWindow, whole), whole);
@@ -249,6 +278,7 @@ void Stage::paintWithEffects(QPainter& p, Element& e, double op, const QTransfor
     now.maskToDevice = maskToDevice;
     now.serial = serial_;
     show(now.image, whole);
+    return true;
 }
 
 QImage Stage::renderEffects(Element& e, const QTransform& toWindow, QRect dev) {

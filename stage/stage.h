@@ -308,7 +308,8 @@ private:
     Element* hit(Element* e, QPointF windowPt, const QTransform& parentToWindow);
     void updateHover(Element* target);
     void paintElement(QPainter& p, Element& e, double opacity, const QTransform& toWindow, bool force = false);
-    void paintWithEffects(QPainter& p, Element& e, double opacity, const QTransform& toWindow);
+    // False when its effects do not fit and it is to be painted plainly.
+    bool paintWithEffects(QPainter& p, Element& e, double opacity, const QTransform& toWindow);
     QImage renderEffects(Element& e, const QTransform& toWindow, QRect device);
     // How a change of an element reaches the screen; `touch` also tells its ancestors.
     struct Reach {

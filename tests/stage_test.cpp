@@ -591,3 +591,44 @@ TEST(StagePictures, LargeBitmapsAreLetGoWhenTheirPageIsLeft) {
     shown = h.render(640, 360);  // a new size: rendered again from the file
     EXPECT_EQ(shown.pixelColor((20 + 5 * 200 + 90) / 2, 95), QColor(100, 120, 200));
 }
+
+// Content that asks for more effects than a screen may hold: forty rectangles with a glow of blur
+// 1000. The glows that fit are kept; the rest are shown plainly with one message each, and no
+// later paint renders an effect again: repaints only blit what is kept.
+TEST(StageEffects, GlowsPastTheBudgetAreShownPlainlyAndNeverRenderedAgain) {
+    Scratch c;
+    QByteArray page = "scene width=1280 height=720 fps=24 class=demo\n";
+    for (int i = 0; i < 40; ++i)
+        page += "rect " + QByteArray::number(40 + (i % 10) * 120) + " " + QByteArray::number(60 + (i / 10) * 150) +
+                " 80 80 fill=#3D8BE0 glow=#FF0000 glowblur=1000 name=r" + QByteArray::number(i) + "\n";
+    c.write("flood.scene", page);
+    Headless h(registerDemo, c.path());
+    h.load("flood");
+    QImage first = h.render(1920, 1080);
+    std::vector<Element*> kept, plain;
+    std::vector<EffectImage*> images;
+    for (int i = 0; i < 40; ++i) {
+        Element* r = h.find("r" + std::to_string(i));
+        ASSERT_NE(r, nullptr);
+        (r->effectsRefused ? plain : kept).push_back(r);
+        if (r->effectImage) images.push_back(r->effectImage.get());
+        // Every rectangle shows its own colour (under the faint haze of the glows), glow or not.
+        QColor shown = first.pixelColor((r->bounds(nullptr).center() * 1.5).toPoint());
+        EXPECT_GT(shown.blue(), shown.red() + 100) << r->name();
+    }
+    EXPECT_FALSE(kept.empty()) << "the glows that fit are kept";
+    EXPECT_FALSE(plain.empty());
+    EXPECT_EQ(images.size(), kept.size());
+    int messages = 0;
+    for (const auto& l : h.debugLines()) messages += l.find("shown without them") != std::string::npos;
+    EXPECT_EQ(messages, static_cast<int>(plain.size()));
+    for (int k = 0; k < 3; ++k) {
+        h.stage->markAllDirty();
+        EXPECT_EQ(h.render(1920, 1080), first);
+    }
+    for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(kept[i]->effectImage.get(), images[i]) << "kept, not made again";
+    for (Element* r : plain) EXPECT_EQ(r->effectImage, nullptr);
+    // A new glow is a new chance.
+    plain.front()->setGlow(Glow{});
+    EXPECT_FALSE(plain.front()->effectsRefused);
+}
