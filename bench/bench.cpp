@@ -702,6 +702,40 @@ void BM_MemoryAfterEveryScreen(benchmark::State& st) {
 }
 BENCHMARK(BM_MemoryAfterEveryScreen)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Resident memory on the contents menus in a program's own run: each menu reached through the
+// shell, its opening animation painted frame by frame at 1920 x 1080, memory read at every frame;
+// the highest reading of each walk's menus, then the bytes the stage's caches hold.
+void BM_MemoryOnContentsMenus(benchmark::State& st) {
+    for (auto _ : st) {
+        std::vector<double> v = runChild("menus");
+        const char* names[] = {"start_MB", "highest_MB", "looks_MB", "pictures_MB"};
+        for (size_t i = 0; i < v.size() && i < 4; ++i) st.counters[names[i]] = v[i];
+    }
+}
+BENCHMARK(BM_MemoryOnContentsMenus)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+int menusChild() {
+    stage::Headless h(courseware::registerKinds);
+    h.stage->quiet = true;
+    courseware::Shell* shell = testing_support::startShell(h);
+    QImage img(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    paintFrame(*h.stage, img, true);
+    double start = residentKb() / 1024.0, highest = start;
+    for (const auto& path : contentScreens()) {
+        if (path.find("caidan") == std::string::npos) continue;
+        testing_support::askShellFor(*shell, path);
+        for (int f = 0; f < 90; ++f) {
+            h.advance(1000.0 / 24);
+            paintFrame(*h.stage, img);
+            highest = std::max(highest, residentKb() / 1024.0);
+            if (getenv("MENUS_DEBUG") && (f == 0 || f == 89)) std::fprintf(stderr, "%s f%d rss %.1f looks %.2f pics %.2f\n", path.c_str(), f, residentKb() / 1024.0, stage::keptLookBytes() / 1048576.0, stage::keptPictureBytes() / 1048576.0);
+        }
+    }
+    std::printf("%.1f %.1f %.2f %.2f\n", start, highest, stage::keptLookBytes() / 1048576.0,
+                stage::keptPictureBytes() / 1048576.0);
+    return 0;
+}
+
 int memoryChild() {
     stage::Headless h(courseware::registerKinds);
     h.stage->quiet = true;
@@ -743,7 +777,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc > 1 && std::strncmp(argv[1], "--child=", 8) == 0) {
         std::string what = argv[1] + 8;
-        return what == "first-frame" ? firstFrameChild() : what == "memory" ? memoryChild() : 2;
+        return what == "first-frame" ? firstFrameChild() : what == "memory" ? memoryChild() : what == "menus" ? menusChild() : 2;
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

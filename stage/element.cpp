@@ -363,9 +363,10 @@ struct LookKeyHash {
 
 // Looks of shapes and texts at device pixels, shared by every element that draws the same thing
 // the same way on the device (the copies of one toy at one scale and turn), so that a paint over
-// them only blits. A look is kept from its second use: an animation that scales or turns a shape
-// a little more on every frame draws each of its looks once and fills no memory with them. The
-// least recently used go first once the budget is reached; a look drawn again is the same pixels.
+// them only blits. A look is kept once an element shows it again (RecentLooks): an animation that
+// scales or moves its art a little more on every frame draws each of its looks once and fills no
+// memory with them. The least recently used go first once the budget is reached; a look drawn
+// again is the same pixels.
 class Looks {
 public:
     static Looks& all() {
@@ -374,7 +375,8 @@ public:
     }
     // Blits the look at `dev` (device pixels), drawing it first through `toImage` when it is new.
     template <class Draw>
-    void paint(QPainter& p, const LookSource& src, uint64_t id, QRect dev, const QTransform& toImage, Draw&& draw) {
+    void paint(QPainter& p, const LookSource& src, uint64_t id, QRect dev, const QTransform& toImage,
+               RecentLooks& recent, Draw&& draw) {
         LookKey k{id, toImage.m11(), toImage.m12(), toImage.m21(), toImage.m22(), toImage.dx(), toImage.dy(),
                   dev.width(), dev.height()};
         auto it = map_.find(k);
@@ -394,12 +396,7 @@ public:
         }
         blit(p, dev.topLeft(), img);
         if (it != map_.end()) return;  // another source with the same hash keeps its place
-        size_t seen = LookKeyHash()(k);
-        if (seen_.insert(seen).second) {
-            if (seen_.size() > kSeen) seen_ = {seen};
-            return;
-        }
-        seen_.erase(seen);
+        if (!recent.again(LookKeyHash()(k))) return;
         keep(kBudget - img.sizeInBytes());
         bytes_ += img.sizeInBytes();
         uses_.push_back({k, src, std::move(img)});
@@ -416,7 +413,6 @@ public:
 
 private:
     static constexpr qint64 kBudget = 16ll << 20;
-    static constexpr size_t kSeen = 1 << 14;  // looks drawn once that are remembered
     struct Entry {
         LookKey key;
         LookSource source;
@@ -424,7 +420,6 @@ private:
     };
     std::list<Entry> uses_;  // least recently used first
     std::unordered_map<LookKey, std::list<Entry>::iterator, LookKeyHash> map_;
-    std::unordered_set<size_t> seen_;
     qint64 bytes_ = 0;
 };
 
@@ -511,7 +506,7 @@ void Shape::paintContent(QPainter& p) const {
     LookSource src;
     src.path = path_;
     src.style = style_;
-    Looks::all().paint(p, src, lookId_, dev, t * QTransform::fromTranslate(-dev.left(), -dev.top()),
+    Looks::all().paint(p, src, lookId_, dev, t * QTransform::fromTranslate(-dev.left(), -dev.top()), recent_,
                        [this](QPainter& ip) { drawShape(ip, path_, style_); });
 }
 
@@ -668,7 +663,7 @@ public:
         static RenderedPictures cache;
         return cache;
     }
-    QImage get(const std::string& file, QRectF box, const QTransform& linear, QRectF dev) {
+    QImage get(const std::string& file, QRectF box, const QTransform& linear, QRectF dev, RecentLooks& recent) {
         auto q = [](double v, double unit) { return static_cast<int>(std::lround(v * unit)); };
         // Where the box lies does not matter: the image starts where the box's device box starts.
         Key k{file, q(box.width(), 64), q(box.height(), 64), q(linear.m11(), 4096), q(linear.m12(), 4096),
@@ -679,13 +674,12 @@ public:
             return it->second.image;
         }
         QImage img = render(file, box, linear, dev);
-        // Kept from its second use, as the looks of shapes are: a picture that an animation
-        // scales on every frame fills no memory with its scales.
-        if (seen_.insert(k).second) {
-            if (seen_.size() > 4096) seen_ = {k};
-            return img;
-        }
-        seen_.erase(k);
+        // Kept once the picture shows it again, as the looks of shapes are: a picture that an
+        // animation scales on every frame fills no memory with its scales.
+        size_t look = std::hash<std::string>()(file);
+        for (int v : {std::get<1>(k), std::get<2>(k), std::get<3>(k), std::get<4>(k), std::get<5>(k), std::get<6>(k)})
+            look = static_cast<size_t>(mix(look, static_cast<uint64_t>(static_cast<uint32_t>(v))));
+        if (!recent.again(look)) return img;
         keep(kBudget - img.sizeInBytes());
         bytes_ += img.sizeInBytes();
         uses_.push_back(k);
@@ -724,7 +718,6 @@ private:
     }
     std::map<Key, Entry> cache_;
     std::list<Key> uses_;  // least recently used first
-    std::set<Key> seen_;   // rendered once and not kept
     qint64 bytes_ = 0;
 };
 
@@ -750,7 +743,7 @@ void Picture::paintContent(QPainter& p) const {
     QTransform linear(t.m11(), t.m12(), t.m21(), t.m22(), 0, 0);
     QRectF dev = linear.mapRect(box_);
     if (dev.width() < 0.5 || dev.height() < 0.5) return;
-    QImage img = RenderedPictures::all().get(file_, box_, linear, dev);
+    QImage img = RenderedPictures::all().get(file_, box_, linear, dev, recent_);
     constexpr int kFar = 1 << 24;  // device pixels: far off any device
     blit(p, QPoint(toInt(std::round(t.dx() + dev.left()), -kFar, kFar), toInt(std::round(t.dy() + dev.top()), -kFar, kFar)), img);
 }
@@ -806,7 +799,7 @@ void TextField::paintContent(QPainter& p) const {
     id = mix(mix(id, static_cast<uint64_t>(style_.color.rgba64())),
              static_cast<uint64_t>(style_.bold * 16 + (style_.halign + 1) * 4 + style_.valign + 1));
     for (double v : {box_.x(), box_.y(), box_.width(), box_.height()}) id = mixReal(id, v);
-    Looks::all().paint(p, src, id, dev, t * QTransform::fromTranslate(-dev.left(), -dev.top()),
+    Looks::all().paint(p, src, id, dev, t * QTransform::fromTranslate(-dev.left(), -dev.top()), recent_,
                        [&](QPainter& ip) { drawText(ip, box_, style_, QString::fromStdString(text_)); });
 }
 

@@ -7,6 +7,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QTransform>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -187,6 +188,24 @@ struct EffectImage {
     uint64_t serial = 0;  // the stage's change count it shows
 };
 
+// The looks an element drew lately (shape, text, picture), to keep only those it shows again: an
+// element that stands still or pulses through the same frames shows a look again, one that an
+// animation scales or moves on every frame does not, even when another element showed it before.
+class RecentLooks {
+public:
+    // True when the look was among the recent ones; it is recent from now on.
+    bool again(size_t look) {
+        for (size_t k : looks_)
+            if (k == look) return true;
+        looks_[next_++ % looks_.size()] = look;
+        return false;
+    }
+
+private:
+    std::array<size_t, 32> looks_{};
+    size_t next_ = 0;
+};
+
 // A plain container.
 class Layer : public Element {
 public:
@@ -207,6 +226,7 @@ private:
     QPainterPath path_;
     Style style_;
     uint64_t lookId_;  // what it draws, for the looks shared by shapes that draw the same
+    mutable RecentLooks recent_;
 };
 
 // An SVG or bitmap picture scaled into its box.
@@ -221,6 +241,7 @@ public:
 private:
     std::string file_;
     QRectF box_;
+    mutable RecentLooks recent_;
 };
 
 class TextField : public Element {
@@ -244,6 +265,7 @@ private:
         QRectF box, reach;
     };
     mutable Extent extent_;
+    mutable RecentLooks recent_;
 };
 
 // A drawing layer: straight, opaque, round-capped segments, each in the width and colour set when
