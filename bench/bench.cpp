@@ -616,9 +616,18 @@ void BM_AnimatedFrames(benchmark::State& st, bool movies) {
         for (const auto& path : contentScreens()) {
             bool movie = testing_support::isFeedbackMovie(path);
             if (movie != movies || (!movies && path.find("caidan") == std::string::npos)) continue;
-            Screen s(path);
+            // A feedback movie shows over the exercise page whose answer was checked.
+            Screen s(movies ? "menu/lession3/tiandi1" : path);
             if (!s.root) continue;
-            for (int f = 0; f < s.root->totalFrames() + 12; ++f) {
+            stage::Clip* root = s.root;
+            if (movies) {
+                auto over = std::make_shared<stage::Holder>(*s.h.stage);
+                s.h.stage->root().addChild(over);
+                over->load(path);
+                s.h.settle();
+                if (!(root = over->contentRoot())) continue;
+            }
+            for (int f = 0; f < root->totalFrames() + 12; ++f) {
                 t.time([&] { s.frame(); });
                 if (t.ms.back() > worst) worst = t.ms.back(), worstName = path;
             }
@@ -728,7 +737,6 @@ int menusChild() {
             h.advance(1000.0 / 24);
             paintFrame(*h.stage, img);
             highest = std::max(highest, residentKb() / 1024.0);
-            if (getenv("MENUS_DEBUG") && (f == 0 || f == 89)) std::fprintf(stderr, "%s f%d rss %.1f looks %.2f pics %.2f\n", path.c_str(), f, residentKb() / 1024.0, stage::keptLookBytes() / 1048576.0, stage::keptPictureBytes() / 1048576.0);
         }
     }
     std::printf("%.1f %.1f %.2f %.2f\n", start, highest, stage::keptLookBytes() / 1048576.0,

@@ -673,13 +673,32 @@ public:
             uses_.splice(uses_.end(), uses_, it->second.use);
             return it->second.image;
         }
-        QImage img = render(file, box, linear, dev);
         // Kept once the picture shows it again, as the looks of shapes are: a picture that an
-        // animation scales on every frame fills no memory with its scales.
+        // animation scales on every frame fills no memory with its scales. The latest looks shown
+        // once stay a little while on trial, for the copies of one picture that an animation
+        // scales alike (the sparkles of a feedback movie).
         size_t look = std::hash<std::string>()(file);
         for (int v : {std::get<1>(k), std::get<2>(k), std::get<3>(k), std::get<4>(k), std::get<5>(k), std::get<6>(k)})
             look = static_cast<size_t>(mix(look, static_cast<uint64_t>(static_cast<uint32_t>(v))));
-        if (!recent.again(look)) return img;
+        bool again = recent.again(look);
+        auto tried = std::find_if(trial_.begin(), trial_.end(), [&](const Tried& t) { return t.key == k; });
+        QImage img;
+        if (tried != trial_.end()) {
+            img = tried->image;
+            trialBytes_ -= img.sizeInBytes();
+            trial_.erase(tried);
+        } else {
+            img = render(file, box, linear, dev);
+        }
+        if (!again) {
+            trialBytes_ += img.sizeInBytes();
+            trial_.push_back({k, img});
+            while (trialBytes_ > kTrial && trial_.size() > 1) {
+                trialBytes_ -= trial_.front().image.sizeInBytes();
+                trial_.pop_front();
+            }
+            return img;
+        }
         keep(kBudget - img.sizeInBytes());
         bytes_ += img.sizeInBytes();
         uses_.push_back(k);
@@ -693,8 +712,12 @@ public:
             cache_.erase(old);
             uses_.pop_front();
         }
+        if (bytes < kBudget) {
+            trial_.clear();
+            trialBytes_ = 0;
+        }
     }
-    qint64 bytes() const { return bytes_; }
+    qint64 bytes() const { return bytes_ + trialBytes_; }
 
 private:
     static constexpr qint64 kBudget = 16ll << 20;  // any screen's pictures at 1920 x 1080 fit
@@ -719,6 +742,13 @@ private:
     std::map<Key, Entry> cache_;
     std::list<Key> uses_;  // least recently used first
     qint64 bytes_ = 0;
+    static constexpr qint64 kTrial = 2ll << 20;
+    struct Tried {
+        Key key;
+        QImage image;
+    };
+    std::list<Tried> trial_;  // shown once, the oldest first
+    qint64 trialBytes_ = 0;
 };
 
 }  // namespace

@@ -527,37 +527,42 @@ TEST(StageLooks, CopiesOfOneSymbolShareTheirLooks) {
 }
 
 // An animation that scales its art a little more on every frame draws each of those looks once:
-// none of them is kept, so the caches hold what the still end of the animation holds.
+// none of them is kept, so the caches hold what the still end of the animation holds (pictures
+// beside a few looks on trial, at most 2 MiB).
 TEST(StageLooks, AnAnimationThatScalesEveryFrameKeepsNoneOfItsScales) {
     Scratch c;
     QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 100 100'>"
                      "<circle cx='50' cy='50' r='45' fill='#E84A4A'/></svg>";
     c.write("art/ball.svg", svg);
-    QByteArray grow = "scene width=1280 height=720 fps=24 class=demo frames=48\n"
-                      "layer name=badge x=640 y=360 {\n"
-                      " rect -80 -50 160 100 r=50 fill=#FFFFFF stroke=#E8743B width=4\n"
-                      " text title -80 -50 160 100 text=\"12\" size=72 bold=true color=#E8743B\n"
-                      " image art/ball.svg -40 -40 80 80\n"
-                      " key 1 scale=0.5\n key 48 scale=2\n}\naction 48 stop\n";
+    // Two badges grow alike, the second six frames later, as the doors of a contents menu rise.
+    QByteArray grow = "scene width=1280 height=720 fps=24 class=demo frames=60\n";
+    for (int b = 0; b < 2; ++b)
+        grow += "layer name=badge" + QByteArray::number(b) + " x=" + QByteArray::number(320 + b * 640) + " y=360 {\n"
+                " rect -80 -50 160 100 r=50 fill=#FFFFFF stroke=#E8743B width=4\n"
+                " text title -80 -50 160 100 text=\"12\" size=72 bold=true color=#E8743B\n"
+                " image art/ball.svg -40 -40 80 80\n" +
+                QByteArray(b ? " key 1 scale=0.4\n" : "") + " key " + QByteArray::number(1 + 6 * b) + " scale=0.5\n key " +
+                QByteArray::number(48 + 6 * b) + " scale=2\n}\n";
+    grow += "action 60 stop\n";
     c.write("grow.scene", grow);
-    c.write("still.scene", grow.replace("key 1 scale=0.5", "key 1 scale=2"));
+    c.write("still.scene", QByteArray(grow).replace("scale=0.5", "scale=2").replace("scale=0.4", "scale=2"));
     Headless h(registerDemo, c.path());
-    auto kept = [] { return keptLookBytes() + keptPictureBytes(); };
     keepLooks(0);
     keepRenderedPictures(0);
     h.load("still");
-    looksAfter(h, 2);
-    qint64 still = kept();
-    EXPECT_GT(still, 0);
+    qint64 stillLooks = looksAfter(h, 2), stillPictures = keptPictureBytes();
+    EXPECT_GT(stillLooks, 0);
+    EXPECT_GT(stillPictures, 0);
     keepLooks(0);
     keepRenderedPictures(0);
     h.load("grow");
-    for (int f = 0; f < 48; ++f) {
+    for (int f = 0; f < 60; ++f) {
         h.render(1920, 1080);
         h.ticks(1);
     }
-    looksAfter(h, 2);  // it stands at its last frame
-    EXPECT_EQ(kept(), still);
+    EXPECT_EQ(looksAfter(h, 2), stillLooks);  // it stands at its last frame
+    EXPECT_GE(keptPictureBytes(), stillPictures);
+    EXPECT_LE(keptPictureBytes(), stillPictures + (2ll << 20));
 }
 
 // Bitmaps are decoded into a budget: a page of large pictures holds at most the budget and the
