@@ -364,7 +364,12 @@ QRect Letterbox::toDevice(QRectF r) const {
 void Letterbox::paint(Stage& s, QPainter& p, const QRegion& region) const {
     QRect all(QPoint(0, 0), device_);
     if (!region.isEmpty()) p.setClipRegion(region);
-    p.fillRect(all, Qt::black);
+    // Black where the stage does not cover whole pixels: the bars, and the pixels its edges
+    // only partly cover.
+    QRectF stage(ox, oy, s.width() * scale, s.height() * scale);
+    QPoint from(toInt(std::ceil(stage.left())), toInt(std::ceil(stage.top())));
+    QPoint to(toInt(std::floor(stage.right())), toInt(std::floor(stage.bottom())));
+    for (const QRect& r : QRegion(all) - QRegion(QRect(from, to - QPoint(1, 1)))) p.fillRect(r, Qt::black);
     p.translate(ox, oy);
     p.scale(scale, scale);
     p.setClipRect(QRectF(0, 0, s.width(), s.height()), Qt::IntersectClip);
