@@ -501,26 +501,26 @@ struct FullToyBoard {
     }
 };
 
-// 0: a pen stroke over the full board; 1: a copy dragged over the others; 2: a full repaint.
-void BM_ToyBoardAtMostCopies(benchmark::State& st) {
-    FullToyBoard b;
+// Frames on a full board, `mode` 0: a pen stroke over it; 1: a copy dragged over the others;
+// 2: full repaints.
+void playOnBoard(benchmark::State& st, FullToyBoard& b, int64_t mode) {
     stage::Headless& h = b.s->h;
     FrameTimes t;
-    int i = 0;
-    if (st.range(0) == 0) {
+    if (mode == 0) {
         h.clickOn("penArea");
         h.move(QPointF(160, 560));
         h.press(QPointF(160, 560));
-    } else if (st.range(0) == 1) {
+    } else if (mode == 1) {
         QPointF at(200, 170);  // where the first copy lies
         h.move(at);
         h.press(at);
     }
     paintFrame(*h.stage, b.s->img, true);
+    int i = 0;
     for (auto _ : st) {
         ++i;
         t.time([&] {
-            if (st.range(0) == 2) {
+            if (mode == 2) {
                 h.stage->markAllDirty();
                 paintFrame(*h.stage, b.s->img, true);
                 return;
@@ -531,7 +531,12 @@ void BM_ToyBoardAtMostCopies(benchmark::State& st) {
     }
     t.report(st);
     st.counters["copies"] = b.made;
-    st.SetLabel(st.range(0) == 0 ? "pen stroke" : st.range(0) == 1 ? "drag a copy" : "full repaint");
+    st.SetLabel(mode == 0 ? "pen stroke" : mode == 1 ? "drag a copy" : "full repaint");
+}
+
+void BM_ToyBoardAtMostCopies(benchmark::State& st) {
+    FullToyBoard b;
+    playOnBoard(st, b, st.range(0));
 }
 BENCHMARK(BM_ToyBoardAtMostCopies)->Arg(0)->Arg(1)->Arg(2)->Iterations(300)->Unit(benchmark::kMillisecond);
 
@@ -539,28 +544,7 @@ BENCHMARK(BM_ToyBoardAtMostCopies)->Arg(0)->Arg(1)->Arg(2)->Iterations(300)->Uni
 // a copy dragged over the others (range 1 = 0) or full repaints (1).
 void BM_ToyBoardCopies(benchmark::State& st) {
     FullToyBoard b(static_cast<int>((st.range(0) + 24) / 25));
-    stage::Headless& h = b.s->h;
-    FrameTimes t;
-    if (st.range(1) == 0) {
-        QPointF at(200, 170);
-        h.move(at);
-        h.press(at);
-    }
-    int i = 0;
-    for (auto _ : st) {
-        ++i;
-        t.time([&] {
-            if (st.range(1) == 1) {
-                h.stage->markAllDirty();
-                paintFrame(*h.stage, b.s->img, true);
-                return;
-            }
-            h.move(QPointF(160 + (i * 37) % 580, 130 + (i * 23) % 440));
-            b.s->frame();
-        });
-    }
-    t.report(st);
-    st.counters["copies"] = b.made;
+    playOnBoard(st, b, st.range(1) ? 2 : 1);
 }
 BENCHMARK(BM_ToyBoardCopies)->Args({10, 0})->Args({200, 0})->Args({1000, 0})->Args({10, 1})->Args({200, 1})->Args({1000, 1})->Unit(benchmark::kMillisecond);
 
@@ -585,26 +569,6 @@ void BM_MatchJoinFrames(benchmark::State& st, const char* path) {
 BENCHMARK_CAPTURE(BM_MatchJoinFrames, lesson6, "menu/lession6/tiandi2")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MatchJoinFrames, lesson16, "menu/lession16/tiandi2")->Unit(benchmark::kMillisecond);
 
-// The open toy panel of lesson 11 scrolled by its drag surface, frame by frame.
-void BM_ToyPanelScrollFrames(benchmark::State& st) {
-    Screen s("menu/lession11/ketang2");
-    s.h.clickOn("btnMenu");
-    QPointF surface(1049, 400);
-    s.h.move(surface);
-    s.h.press(surface);
-    paintFrame(*s.h.stage, s.img, true);
-    FrameTimes t;
-    int i = 0;
-    for (auto _ : st) {
-        ++i;
-        t.time([&] {
-            s.h.move(QPointF(surface.x(), surface.y() + ((i / 20) % 2 ? 1 : -1) * (i % 20) * 12));
-            s.frame();
-        });
-    }
-    t.report(st);
-}
-BENCHMARK(BM_ToyPanelScrollFrames)->Unit(benchmark::kMillisecond);
 
 // Every frame of every feedback movie over an exercise page, and the frames of the contents menus'
 // opening animations: the worst frame of all and the bytes the stage's caches hold at the end.
@@ -702,12 +666,24 @@ int firstFrameChild() {
 
 // Resident memory in a program's own run: after start-up, then after each of three walks through
 // every screen, each shown and painted at 1920 x 1080.
-void BM_MemoryAfterEveryScreen(benchmark::State& st) {
+// Runs a child and reports its numbers under `names`.
+void childCounters(benchmark::State& st, const char* what, const std::vector<const char*>& names) {
     for (auto _ : st) {
-        std::vector<double> v = runChild("memory");
-        const char* names[] = {"start_MB", "walk1_MB", "walk2_MB", "walk3_MB"};
-        for (size_t i = 0; i < v.size() && i < 4; ++i) st.counters[names[i]] = v[i];
+        std::vector<double> v = runChild(what);
+        for (size_t i = 0; i < v.size() && i < names.size(); ++i) st.counters[names[i]] = v[i];
     }
+}
+
+// The shell started headless and its first frame painted at the image's size.
+courseware::Shell* startPainted(stage::Headless& h, QImage& img) {
+    h.stage->quiet = true;
+    courseware::Shell* shell = testing_support::startShell(h);
+    paintFrame(*h.stage, img, true);
+    return shell;
+}
+
+void BM_MemoryAfterEveryScreen(benchmark::State& st) {
+    childCounters(st, "memory", {"start_MB", "walk1_MB", "walk2_MB", "walk3_MB"});
 }
 BENCHMARK(BM_MemoryAfterEveryScreen)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -715,20 +691,14 @@ BENCHMARK(BM_MemoryAfterEveryScreen)->Iterations(1)->Unit(benchmark::kMillisecon
 // shell, its opening animation painted frame by frame at 1920 x 1080, memory read at every frame;
 // the highest reading of each walk's menus, then the bytes the stage's caches hold.
 void BM_MemoryOnContentsMenus(benchmark::State& st) {
-    for (auto _ : st) {
-        std::vector<double> v = runChild("menus");
-        const char* names[] = {"start_MB", "highest_MB", "looks_MB", "pictures_MB"};
-        for (size_t i = 0; i < v.size() && i < 4; ++i) st.counters[names[i]] = v[i];
-    }
+    childCounters(st, "menus", {"start_MB", "highest_MB", "looks_MB", "pictures_MB"});
 }
 BENCHMARK(BM_MemoryOnContentsMenus)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int menusChild() {
     stage::Headless h(courseware::registerKinds);
-    h.stage->quiet = true;
-    courseware::Shell* shell = testing_support::startShell(h);
     QImage img(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-    paintFrame(*h.stage, img, true);
+    courseware::Shell* shell = startPainted(h, img);
     double start = residentKb() / 1024.0, highest = start;
     for (const auto& path : contentScreens()) {
         if (path.find("caidan") == std::string::npos) continue;
@@ -746,10 +716,8 @@ int menusChild() {
 
 int memoryChild() {
     stage::Headless h(courseware::registerKinds);
-    h.stage->quiet = true;
-    courseware::Shell* shell = testing_support::startShell(h);
     QImage img(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-    paintFrame(*h.stage, img, true);
+    courseware::Shell* shell = startPainted(h, img);
     std::printf("%.1f", residentKb() / 1024.0);
     for (int walk = 0; walk < 3; ++walk) {
         for (const auto& path : contentScreens()) {
