@@ -10,6 +10,7 @@
 #include <set>
 
 #include "screens/kinds.h"
+#include "stage/files.h"
 #include "stage/headless.h"
 #include "tools/contentrules.h"
 
@@ -37,12 +38,17 @@ std::vector<std::string> brokenArt(const stage::SceneLibrary& lib, const stage::
                                 lib.contentName(e.file) + "' " + problem);
         }
     }
+    // A sound is blamed where its file is named: a shared one in its library, with the scene that
+    // brought it in.
     for (const auto& s : def.sounds) {
         const stage::SoundDef& sd = s.second;
         if (sd.isNarration() || sd.file.empty() || !checkedFiles.insert(sd.file).second) continue;
-        if (stage::wavDurationMs(sd.file) <= 0)
-            lines.push_back(def.sourceFile + ": the sound '" + sd.name + "' (" + lib.contentName(sd.file) +
-                            ") is not a WAV file that can be played");
+        double ms = 0;
+        std::string problem = stage::wavProblem(sd.file, ms);
+        if (!problem.empty())
+            lines.push_back(sd.sourceFile + ":" + std::to_string(sd.line) + ": the sound '" + sd.name + "' (" +
+                            lib.contentName(sd.file) + ") " + problem +
+                            (sd.sourceFile == def.sourceFile ? "" : " (imported by " + def.sourceFile + ")"));
     }
     return lines;
 }
