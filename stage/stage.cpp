@@ -110,6 +110,11 @@ bool SceneInstance::start(const Registry& reg, std::string& error) {
         screen_ = (*f)(*this);
         if (screen_) screen_->setup();
     }
+    if (!refusals_.empty()) {
+        error.clear();
+        for (const auto& r : refusals_) error += (error.empty() ? "" : "\n") + r;
+        return false;
+    }
     return true;
 }
 

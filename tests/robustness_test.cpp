@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <set>
 
@@ -27,7 +28,7 @@ struct BrokenContent {
         QDir d(dir.path());
         for (const char* f : {"start.scene", "face.scene", "menu.scene"})
             QFile::copy(real + "/" + f, d.filePath(f));
-        for (const char* sub : {"art", "library"}) {
+        for (const char* sub : {"art", "library", "sounds"}) {
             d.mkpath(sub);
             QDirIterator it(real + "/" + sub, QDir::Files);
             while (it.hasNext()) {
@@ -68,6 +69,16 @@ std::string menuWith(const std::string& extra) { return "scene class=contents fr
 // A screen of kind `cls` whose data gives its frame line and then `line`, the file's line 4.
 std::string dataScene(const std::string& cls, const std::string& line) {
     return "scene class=" + cls + "\ndata {\n frame slot=tiandi\n " + line + "\n}\n";
+}
+
+// A real scene of the content with its first `from` written as `to`: the same page, broken in
+// one place (a scene that no longer holds `from` says so, and no row passes on it).
+std::string realScene(const std::string& path, const std::string& from, const std::string& to) {
+    std::ifstream in(stage::defaultContentDir() + "/" + path + ".scene", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t at = text.find(from);
+    if (at == std::string::npos) return "scene class=contents\n# " + path + " no longer holds '" + from + "'\n";
+    return text.replace(at, from.size(), to);
 }
 
 // `n` words, "1 2 3 ...".
@@ -157,7 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"binary", std::string(kBinary, sizeof kBinary - 1), "unexpected character", false},
         FaultCase{"missingelement", "scene class=contents frames=61\ndata {\n stop 61\n}\n",
                   "the screen needs an element 'a1'", true},
-        FaultCase{"missingcell", fillScene("", false), "the screen needs an element 'sa1'", true},
+        FaultCase{"missingcell", fillScene("", false),
+                  "caidan.scene:9: the data names the element 'sa1' that the scene does not have", false},
         FaultCase{"missingnarration", "scene class=narration\ndata {\n frame slot=mofa\n}\n",
                   "the narration 's_qj1' is not in the scene", true},
         FaultCase{"placesitself", "scene class=contents\nsymbol a {\n place a\n}\nplace a name=a1\n",
@@ -241,6 +253,57 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"highlight", "scene class=highlight\nsymbol hl class=highlight {\n data {\n  tiles count=1000000000\n"
                                "  at 1000000000 \"all 1e300\"\n }\n}\nplace hl name=mc0\n",
                   "caidan.scene:4: a highlight clip has 0 to 200 tiles", true},
+        // Content that the stage bounds where it reads it.
+        FaultCase{"wideglow", menuWith("rect 0 0 9 9 glow=#FF0000 glowblur=1000\n"),
+                  "caidan.scene:5:36: 'glowblur' should lie between 0 and 100", false},
+        FaultCase{"longpath", menuWith("path \"M 0 0" + [] {
+                      std::string s;
+                      for (int i = 0; i < 20000; ++i) s += " L " + std::to_string(i % 1280) + " " + std::to_string(i % 720);
+                      return s;
+                  }() + "\"\n"),
+                  "caidan.scene:5:6: bad path data: the path has more than 1000 points", false},
+        FaultCase{"latin1", menuWith("text t 0 0 99 40 text=\"caf\xe9\"\n"), "caidan.scene:5:27: the bytes 0xE9 are not UTF-8",
+                  false},
+        FaultCase{"importcycle", "scene class=contents\nimport library/loop1\n",
+                  "imports itself: library/loop1.lib > library/loop2.lib > library/loop1.lib", false,
+                  [](const QDir& d) {
+                      file("library/loop1.lib", "import library/loop2\n")(d);
+                      file("library/loop2.lib", "import library/loop1\n")(d);
+                  }},
+        // Screens whose answer can never be right with what they give, each a real page broken in
+        // one place.
+        FaultCase{"keyentrynotile", realScene("menu/lession12/tiandi2", "key f \"1 0 0\"", "key f \"1 0 42\""),
+                  "caidan.scene:20: the key entry '42' of the cells f is on no tile (the tiles carry 0 1 2", false},
+        FaultCase{"notiles", realScene("menu/lession12/tiandi2", "tiles 11 labels=index+0", "tiles 0"),
+                  "caidan.scene:16: the key entry '4' of the cells b is on no tile (the screen has no tiles)", false},
+        FaultCase{"targetnopiece", realScene("menu/lession10/tiandi1", "target b2 piece=a2", "target b2 piece=a9"),
+                  "caidan.scene:20: the target b2 wants the piece 'a9', which is none of the pieces a1 to a5", false},
+        FaultCase{"pickmorethanitems", realScene("menu/lession17/lian1", "circles mc 6 pick=3", "circles mc 6 pick=9"),
+                  "caidan.scene:36: 'pick=9' of 6 items can never be circled", false},
+        FaultCase{"circlesnosum", realScene("menu/lession17/lian1", "pick=3 total=7", "pick=3 total=700"),
+                  "caidan.scene:36: no 3 of the items mc0 to mc5 add up to 700", false},
+        FaultCase{"swatchkeyshort", realScene("menu/lession18/tiandi4", "key \"2 6 3 5 4\"", "key \"2 6 3\""),
+                  "caidan.scene:14: the key gives 3 cells, and the scene has 5 (btn0 to btn4)", false},
+        FaultCase{"swatchnoframe", realScene("menu/lession18/tiandi4", "key \"2 6 3 5 4\"", "key \"2 6 3 5 9\""),
+                  "caidan.scene:14: the key entry 9 is a frame that no swatch gives (the 5 swatches give 2 to 6)", false},
+        FaultCase{"circlednothing", realScene("menu/lession16/tiandi3", "circled=\"4\"", "circled=\"\""),
+                  "caidan.scene:13: 'circled' names no ring: the screen would be right with nothing circled", false},
+        FaultCase{"sortingoneframe", realScene("menu/lession1/lian1", "frames=3", "frames=1"),
+                  "caidan.scene:17: the scene has 1 frame(s), and its two ways show on frames 2 and 3", false},
+        FaultCase{"sortingkeys", realScene("menu/lession1/lian1", "key c5 \"a2 a4 a6\"", "key c5 \"a2 a4\""),
+                  "the keys of c4 to c5 must name each of the pieces a1 to a6 once", false},
+        FaultCase{"twolabelstencards", realScene("menu/lession2/ketang1", "labels=\"1 2 3 4 5 6 7 8 9 5\"", "labels=\"1 2\""),
+                  "caidan.scene:13: 'cards' gives 2 labels, and the scene has 10 cards (a0 to a9)", false},
+        FaultCase{"wordsonpairsum",
+                  realScene("menu/lession2/ketang1", "labels=\"1 2 3 4 5 6 7 8 9 5\"",
+                            "labels=\"one two three four five six seven eight nine five\""),
+                  "caidan.scene:13: the card label 'one' is no whole number, and 'check pairsum' reckons with the cards' numbers",
+                  false},
+        FaultCase{"pairsumnopairs", realScene("menu/lession2/ketang1", "labels=\"1 2 3 4 5 6 7 8 9 5\"",
+                                              "labels=\"1 2 3 4 5 6 7 8 9 6\""),
+                  "caidan.scene:15: the cards make 4 pair(s) that add up to 10, and the 10 cells want 5", false},
+        FaultCase{"cardkeynocard", realScene("menu/lession14/lian1", "check key key=\"27\"", "check key key=\"72\""),
+                  "caidan.scene:14: the key wants '72' on 1 cell(s), and 0 card(s) carry it", false},
         FaultCase{"externalsvg", menuWith("image art/out.svg 0 0 9 9\n"), "the picture 'art/out.svg' refers to '/etc/",
                   true,
                   file("art/out.svg", "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'>"
