@@ -2,6 +2,7 @@
 // without bound, pictures and sounds that are no regular file or refer outside themselves,
 // numbers out of range and under a decimal-comma locale.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -680,4 +681,48 @@ TEST(ContentCheck, BrokenArtIsAContentErrorWithFileAndLine) {
          })
         EXPECT_NE(out.find(line), std::string::npos) << "no line '" << line << "' in:\n" << out;
     EXPECT_EQ(out.find("good.svg"), std::string::npos) << out;
+}
+
+// Every page that a button opens is checked as a file the stage can read: the shell is walked
+// from its cover on, pressing what takes a click on each screen. A deleted page, a link to
+// nothing, a FIFO or a folder in a page's place is a content error naming the button and its page.
+TEST(ContentCheck, EveryPageAButtonOpensIsAFileTheStageCanRead) {
+    TempContent content;
+    QDir real(QString::fromStdString(defaultContentDir()));
+    QDirIterator it(real.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QString rel = real.relativeFilePath(it.next());
+        QDir(content.dir.path()).mkpath(QFileInfo(rel).path());
+        ASSERT_TRUE(QFile::copy(real.filePath(rel), QDir(content.dir.path()).filePath(rel))) << rel.toStdString();
+    }
+    auto check = [&] {
+        QProcess p;
+        p.start(COURSEWARE_CONTENTCHECK, {QString::fromStdString(content.path())});
+        EXPECT_TRUE(p.waitForFinished(120000));
+        return std::make_pair(p.exitCode(), p.readAllStandardError().toStdString() + p.readAllStandardOutput().toStdString());
+    };
+    auto [whole, said] = check();
+    EXPECT_EQ(whole, 0) << said;
+    EXPECT_NE(said.find("of them opened by a press"), std::string::npos) << said;
+
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(content.abs("menu/lession3/tiandi2.scene"))));
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(content.abs("menu/lession4/ketang2.scene"))));
+    ASSERT_EQ(::symlink("nowhere.scene", content.abs("menu/lession4/ketang2.scene").c_str()), 0);
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(content.abs("menu/lession5/tiandi2.scene"))));
+    content.fifo("menu/lession5/tiandi2.scene");
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(content.abs("menu/lession6/ketang2.scene"))));
+    content.folder("menu/lession6/ketang2.scene");
+    auto [code, out] = check();
+    EXPECT_EQ(code, 1);
+    for (const char* line : {
+             "content/menu/lession3/tiandi1.scene: the element 'g2' opens 'menu/lession3/tiandi2', which cannot load: "
+             "cannot load the scene 'menu/lession3/tiandi2': 'menu/lession3/tiandi2.scene' does not exist",
+             "content/menu/lession4/ketang1.scene: the element 'g2' opens 'menu/lession4/ketang2', which cannot load: "
+             "cannot load the scene 'menu/lession4/ketang2': 'menu/lession4/ketang2.scene' does not exist",
+             "content/menu/lession5/tiandi1.scene: the element 'g2' opens 'menu/lession5/tiandi2', which cannot load: "
+             "cannot load the scene 'menu/lession5/tiandi2': content/menu/lession5/tiandi2.scene: is a FIFO",
+             "content/menu/lession6/ketang1.scene: the element 'g2' opens 'menu/lession6/ketang2', which cannot load: "
+             "cannot load the scene 'menu/lession6/ketang2': content/menu/lession6/ketang2.scene: is a folder",
+         })
+        EXPECT_NE(out.find(line), std::string::npos) << "no line '" << line << "' in:\n" << out;
 }
