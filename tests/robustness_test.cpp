@@ -341,6 +341,52 @@ TEST(ExtremeContent, CardLabelsAtTheEndsOfIntNeverOverflowAJudgement) {
     }
 }
 
+// ---- The fuzz seeds ------------------------------------------------------------------------------
+
+// The fuzz targets grow their inputs from the seeds: each seed is a scene that loads as the target
+// loads it and starts its screen without a content problem, and every screen kind of the content
+// has one, so that what grows from them reaches every kind.
+TEST(FuzzSeeds, EverySeedStartsItsScreenAndEveryScreenKindOfTheContentHasOne) {
+    auto classOf = [](const std::string& text) {
+        size_t at = text.find("class=", text.find("\nscene ") == std::string::npos ? text.find("scene ") : text.find("\nscene "));
+        if (at == std::string::npos) return std::string();
+        size_t end = text.find_first_of(" \n", at);
+        return text.substr(at + 6, end - at - 6);
+    };
+    auto read = [](const QString& f) {
+        QFile in(f);
+        return in.open(QIODevice::ReadOnly) ? in.readAll().toStdString() : std::string();
+    };
+    std::set<std::string> kinds;
+    QDirIterator content(QString::fromStdString(stage::defaultContentDir()), {"*.scene"}, QDir::Files,
+                         QDirIterator::Subdirectories);
+    while (content.hasNext())
+        if (std::string c = classOf(read(content.next())); !c.empty()) kinds.insert(c);
+    ASSERT_GT(kinds.size(), 20u);
+    std::set<std::string> seeded;
+    int seeds = 0;
+    QDirIterator it(COURSEWARE_FUZZ_CORPUS, QDir::Files);
+    while (it.hasNext()) {
+        QString f = it.next();
+        SCOPED_TRACE(f.toStdString());
+        ++seeds;
+        std::string text = read(f);
+        stage::Headless h(courseware::registerKinds);
+        std::string err;
+        ASSERT_NE(h.library->addScene("fuzz", text, err), nullptr) << err;
+        h.load("fuzz");
+        h.advance(2500);
+        EXPECT_TRUE(h.top()->holdsScene()) << (h.debugLines().empty() ? "" : h.debugLines().back());
+        for (const auto& l : h.debugLines()) {
+            EXPECT_EQ(l.find("content/fuzz.scene"), std::string::npos) << l;
+            EXPECT_EQ(l.find("cannot load"), std::string::npos) << l;
+        }
+        seeded.insert(classOf(text));
+    }
+    EXPECT_GE(seeds, static_cast<int>(kinds.size()));
+    for (const auto& k : kinds) EXPECT_TRUE(seeded.count(k)) << "no seed of the screen kind '" << k << "'";
+}
+
 // ---- A random child ----------------------------------------------------------------------------
 
 namespace {
