@@ -10,11 +10,16 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <iterator>
 #include <random>
 #include <set>
 
 #include "screens/fillin/tilefill.h"
+#include "screens/games/cardpen.h"
+#include "screens/pens/colouring.h"
+#include "screens/play/rings.h"
+#include "tests/navigate.h"
 #include "tests/support.h"
 
 namespace {
@@ -423,6 +428,7 @@ struct RandomChild {
     std::mt19937 rng;
     // What the walk reached.
     std::set<std::string> screens;
+    std::string lastPath;
     long deepPresses = 0, dragsFromTakers = 0, solved = 0, rightMovies = 0, answers = 0, paints = 0;
 
     int pick(int n) { return static_cast<int>(rng() % static_cast<unsigned>(std::max(n, 1))); }
@@ -445,28 +451,126 @@ struct RandomChild {
         return false;
     }
 
+    // What the walk reached, by screen kind: visits, solves and right-answer movies.
+    std::map<std::string, long> visits, solves, rights;
+
+    // The cards to lay on the cells for a check of cards: the key, or for pair sums pairs of card
+    // labels that add up to the total (empty when the cards make none).
+    static std::vector<std::string> rightCards(const courseware::NumberCards& cards, const courseware::CardCheck& rule) {
+        if (rule.form == courseware::CardCheck::Form::Key) return rule.key;
+        if (rule.form != courseware::CardCheck::Form::PairSum) return {};
+        std::multiset<long long> left;
+        for (int i = 0; i < cards.aNum(); ++i) left.insert(stage::textToInt(cards.card(i)->text()));
+        std::vector<std::string> lay;
+        while (static_cast<int>(lay.size()) + 1 < cards.bNum()) {
+            bool found = false;
+            for (auto it = left.begin(); it != left.end() && !found; ++it) {
+                long long v = *it;
+                left.erase(it);
+                if (auto other = left.find(rule.total - v); other != left.end()) {
+                    left.erase(other);
+                    lay.push_back(std::to_string(v));
+                    lay.push_back(std::to_string(rule.total - v));
+                    found = true;
+                } else {
+                    left.insert(v);
+                    break;
+                }
+            }
+            if (!found) return {};
+        }
+        return lay;
+    }
+
+    // Circles, with the circling pen in hand, `pick` items of each group that add up to its total.
+    bool circleRight(const courseware::CardPenScreen& s) {
+        if (s.groups.empty()) return true;
+        c.clickEl("pen");
+        for (const auto& g : s.groups) {
+            std::vector<stage::Element*> items;
+            for (const auto& h : g.items)
+                if (h.get()) items.push_back(h.get());
+            int n = static_cast<int>(items.size());
+            if (n > 20) return false;
+            int chosen = -1;
+            for (int mask = 0; mask < (1 << n) && chosen < 0; ++mask) {
+                if (__builtin_popcount(static_cast<unsigned>(mask)) != g.pick) continue;
+                long long sum = 0;
+                for (int i = 0; i < n; ++i)
+                    if (mask & (1 << i)) sum += stage::textToInt(items[static_cast<size_t>(i)]->text());
+                if (sum == g.total) chosen = mask;
+            }
+            if (chosen < 0) return false;
+            for (int i = 0; i < n; ++i)
+                if (chosen & (1 << i)) c.click(c.at(*items[static_cast<size_t>(i)]));
+        }
+        return true;
+    }
+
     // Presses "restart", lays a right answer from the screen's data with the pointer where the
     // screen kind says how, and presses the check mark.
     void solve(stage::Clip& root) {
-        auto* fill = dynamic_cast<courseware::TileFillScreen*>(root.scene()->screen());
-        auto* cards = dynamic_cast<courseware::CardScreen*>(root.scene()->screen());
+        stage::Screen* screen = root.scene()->screen();
+        const stage::SceneDef& def = root.scene()->def();
+        auto* fill = dynamic_cast<courseware::TileFillScreen*>(screen);
+        auto* cards = dynamic_cast<courseware::CardScreen*>(screen);
+        auto* cardpen = dynamic_cast<courseware::CardPenScreen*>(screen);
+        auto* rings = dynamic_cast<courseware::RingScreen*>(screen);
+        auto* swatches = dynamic_cast<courseware::SwatchColourScreen*>(screen);
+        if (!fill && !cards && !cardpen && !rings && !swatches) return;
+        if (root.find("restart")) c.clickEl("restart");
+        if (c.screenRoot() != &root) return;
         if (fill && fill->fill) {
-            if (root.find("restart")) c.clickEl("restart");
             auto right = testing_support::rightFilling(*fill, testing_support::tileLabels(c, *fill));
             if (!testing_support::fillWith(c, *fill, right)) return;
-        } else if (cards && cards->rule.form == courseware::CardCheck::Form::Key) {
-            if (root.find("restart")) c.clickEl("restart");
-            if (!testing_support::layCards(c, cards->cards, cards->rule.key)) return;
+        } else if (cards) {
+            auto lay = rightCards(cards->cards, cards->rule);
+            if (lay.empty() || !testing_support::layCards(c, cards->cards, lay)) return;
+        } else if (cardpen && cardpen->cards) {
+            auto lay = rightCards(*cardpen->cards, cardpen->rule);
+            if (lay.empty() || !testing_support::layCards(c, *cardpen->cards, lay) || !circleRight(*cardpen)) return;
+        } else if (rings) {
+            // The rings that the data says are circled, with the pen in hand.
+            c.clickEl("mcPen1");
+            for (const auto& n : def.data.children)
+                if (n.kind == "rings")
+                    if (const stage::Value* v = n.prop("circled"))
+                        for (const auto& w : stage::splitWords(v->text)) c.clickEl("quan" + w);
+        } else if (swatches) {
+            // Swatch k sends a cell to frame k + 2: each cell gets the swatch of its key entry.
+            for (size_t i = 0; i < swatches->key.size(); ++i) {
+                c.clickEl("color" + std::to_string(swatches->key[i] - 2));
+                c.clickEl("btn" + std::to_string(i));
+            }
         } else {
             return;
         }
         ++solved;
+        ++solves[def.cls];
         if (c.screenRoot() != &root || !answer(root)) return;
         c.advance(100);
         // The right-answer movie loads over the screen.
         auto* feedback = dynamic_cast<stage::Holder*>(root.find("feedback"));
-        if (feedback && feedback->holdsScene() && feedback->content()->def().path.rfind("menu/dui", 0) == 0)
+        if (feedback && feedback->holdsScene() && feedback->content()->def().path.rfind("menu/dui", 0) == 0) {
             ++rightMovies;
+            ++rights[def.cls];
+        }
+    }
+
+    // Now and then the child goes to a page of the screen kind it has seen least, through the
+    // shell's navigation as the menus would take it there: every kind is reached however the
+    // presses fall.
+    std::map<std::string, std::vector<std::string>> pagesOfKind;
+    bool visitLeastSeen() {
+        courseware::Shell* shell = c.shell();
+        if (!shell || pagesOfKind.empty()) return false;
+        const std::string* least = nullptr;
+        for (const auto& [kind, pages] : pagesOfKind)
+            if (!least || visits[kind] < visits[*least]) least = &kind;
+        const auto& pages = pagesOfKind[*least];
+        testing_support::askShellFor(*shell, pages[static_cast<size_t>(pick(static_cast<int>(pages.size())))]);
+        c.advance(200);
+        return true;
     }
 
     // Presses the check mark where the screen has one that takes the pointer.
@@ -486,8 +590,10 @@ struct RandomChild {
             return;
         }
         std::string path = root->scene()->def().path;
-        screens.insert(path);
+        if (screens.insert(path).second || lastPath != path) ++visits[root->scene()->def().cls];
+        lastPath = path;
         bool content = path.rfind("menu/lession", 0) == 0 && path.find("/caidan") == std::string::npos;
+        if (pick(60) == 0 && visitLeastSeen()) return;
         // Leave content screens after a while so that the walk reaches everything.
         if (content && pick(40) == 0 && root->find("_back")) {
             c.clickEl("_back");
@@ -557,6 +663,15 @@ TEST(Soak, ARandomChildWalksEveryMenuAndScreen) {
     RandomChild child{c, std::mt19937(static_cast<std::mt19937::result_type>(seed)), {}};
     std::uniform_real_distribution<double> unit(0, 1);
     c.random.set({unit(child.rng), unit(child.rng), unit(child.rng), unit(child.rng), unit(child.rng), unit(child.rng)});
+    // The pages of every screen kind of the content but the shell's own and the feedback movies.
+    for (const auto& path : testing_support::contentScreens()) {
+        if (testing_support::isFeedbackMovie(path) || path == "face") continue;
+        std::string err;
+        auto def = c.library->scene(path, err);
+        ASSERT_NE(def, nullptr) << err;
+        child.pagesOfKind[def->cls].push_back(path);
+    }
+    ASSERT_GT(child.pagesOfKind.size(), 20u);
     c.startShell();
     std::vector<long> menuMemory;
     for (long i = 0; i < events; ++i) {
@@ -579,7 +694,35 @@ TEST(Soak, ARandomChildWalksEveryMenuAndScreen) {
     EXPECT_GT(child.dragsFromTakers, 0);
     EXPECT_GT(child.rightMovies, 0) << "a right answer's movie loaded";
     EXPECT_GT(child.paints, 0);
-    if (events >= 50000 && menuMemory.size() > 10) {
+    std::string reached;
+    for (const auto& [kind, pages] : child.pagesOfKind)
+        reached += " " + kind + " " + std::to_string(child.visits[kind]) + "/" + std::to_string(child.solves[kind]) + "/" +
+                   std::to_string(child.rights[kind]);
+    std::printf("soak: by kind (visits/solves/right answers):%s\n", reached.c_str());
+    if (events >= 4000) {
+        // Every kind was reached, and every kind that the child solves from its data was solved
+        // and judged right.
+        for (const auto& [kind, pages] : child.pagesOfKind) EXPECT_GT(child.visits[kind], 0) << kind;
+        for (const char* kind : {"singlerow", "grid", "listfill", "penfill", "cards", "cardpen", "rings", "swatchcolour"}) {
+            EXPECT_GT(child.solves[kind], 0) << kind;
+            EXPECT_GT(child.rights[kind], 0) << kind;
+        }
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    const bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    const bool sanitized = true;
+#else
+    const bool sanitized = false;
+#endif
+#else
+    const bool sanitized = false;
+#endif
+    // Under the address sanitizer freed memory waits in its quarantine: resident memory then
+    // measures the sanitizer, not the program, so the memory check runs in the plain builds only.
+    if (sanitized) std::printf("soak: memory not checked under the address sanitizer\n");
+    if (!sanitized && events >= 50000 && menuMemory.size() > 10) {
         // Memory on the lesson menu stays flat across rounds once caches are warm.
         long early = menuMemory[menuMemory.size() / 4], late = menuMemory.back();
         EXPECT_LT(late - early, 20 * 1024) << "resident memory grew by " << (late - early) << " kB";
