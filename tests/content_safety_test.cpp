@@ -51,6 +51,21 @@ std::string lastLine(const Headless& h) { return h.debugLines().empty() ? "" : h
 
 std::string chainScene(int n, int each) { return testing_support::chainedSymbols("scene", n, each, "top"); }
 
+// Parses `text` as the scene t.scene of the content folder `dir`: it loads when `error` is empty,
+// else it is refused with a message that holds `error`. Returns the message.
+std::string expectParse(const std::string& dir, const std::string& name, const std::string& text, const char* error) {
+    SceneLibrary lib(dir);
+    std::string err;
+    auto def = lib.parseScene(text, "t.scene", "t", err);
+    if (!*error) {
+        EXPECT_NE(def, nullptr) << name << ": " << err;
+    } else {
+        EXPECT_EQ(def, nullptr) << name;
+        EXPECT_NE(err.find(error), std::string::npos) << name << ": got " << err;
+    }
+    return err;
+}
+
 size_t countElements(const Element& e) {
     size_t n = 1;
     for (const auto& c : e.children()) n += countElements(*c);
@@ -87,17 +102,7 @@ TEST(ContentSymbols, CyclesDepthAndSizeAreContentErrorsFoundInLinearTime) {
         {"maskbeside", "scene\nrect 0 0 9 9 name=m\nrect 0 0 9 9 mask=m\nrect 0 0 9 9 mask=nothere\n",
          "the mask 'nothere' is not an element beside ''"},
     };
-    for (const auto& c : cases) {
-        SceneLibrary lib(testing_support::fixtureDir());
-        std::string err;
-        auto def = lib.parseScene(c.text, "t.scene", "t", err);
-        if (!*c.error) {
-            EXPECT_NE(def, nullptr) << c.name << ": " << err;
-            continue;
-        }
-        EXPECT_EQ(def, nullptr) << c.name;
-        EXPECT_NE(err.find(c.error), std::string::npos) << c.name << ": got " << err;
-    }
+    for (const auto& c : cases) expectParse(testing_support::fixtureDir(), c.name, c.text, c.error);
 }
 
 TEST(ContentSymbols, ManyElementsBuildOnceAndInTheirStackingOrder) {
@@ -460,15 +465,7 @@ TEST(ContentBounds, CostlyOrBrokenSceneTextIsAContentErrorAtItsPlace) {
         {"importtwice", "scene\nimport library/plain\nimport library/plain\nplace p\n", ""},
     };
     for (const auto& c : cases) {
-        SceneLibrary lib(content.path());
-        std::string err;
-        auto def = lib.parseScene(c.text, "t.scene", "t", err);
-        if (!*c.error) {
-            EXPECT_NE(def, nullptr) << c.name << ": " << err;
-            continue;
-        }
-        EXPECT_EQ(def, nullptr) << c.name;
-        EXPECT_NE(err.find(c.error), std::string::npos) << c.name << ": got " << err;
+        std::string err = expectParse(content.path(), c.name, c.text, c.error);
         EXPECT_EQ(err.find("nest"), std::string::npos) << c.name << ": " << err;
     }
 }
