@@ -590,7 +590,10 @@ struct RandomChild {
             return;
         }
         std::string path = root->scene()->def().path;
-        if (screens.insert(path).second || lastPath != path) ++visits[root->scene()->def().cls];
+        const std::string& cls = root->scene()->def().cls;
+        bool arrived = lastPath != path;
+        if (arrived) ++visits[cls];
+        screens.insert(path);
         lastPath = path;
         bool content = path.rfind("menu/lession", 0) == 0 && path.find("/caidan") == std::string::npos;
         if (pick(60) == 0 && visitLeastSeen()) return;
@@ -600,7 +603,8 @@ struct RandomChild {
             c.advance(pick(300));
             return;
         }
-        if (content && pick(25) == 0) {
+        // A kind not yet judged right is tried on arrival; any screen now and then.
+        if (content && ((arrived && rights[cls] == 0) || pick(25) == 0)) {
             solve(*root);
             return;
         }
