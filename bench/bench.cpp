@@ -603,14 +603,15 @@ void BM_AnimatedFrames(benchmark::State& st, bool movies) {
 BENCHMARK_CAPTURE(BM_AnimatedFrames, feedback_movies, true)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_AnimatedFrames, contents_menus, false)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Content that asks for more effects than the stage keeps: `range(0)` rectangles with a glow of
-// blur 1000 on one page, repainted whole at 1920 x 1080 (the first paint, then repaints).
+// Content that asks for more effects than the stage keeps: `range(0)` rectangles of `range(1)`
+// units a side with the widest glow content may have, on one page, repainted whole at
+// 1920 x 1080 (the first paint, then repaints).
 void BM_GlowFlood(benchmark::State& st) {
     QTemporaryDir dir;
-    std::string scene = "scene width=1280 height=720 fps=24\n";
+    std::string scene = "scene width=1280 height=720 fps=24\n", side = std::to_string(st.range(1));
     for (int i = 0; i < st.range(0); ++i)
-        scene += "rect " + std::to_string(40 + (i % 10) * 120) + " " + std::to_string(60 + (i / 10) * 150) +
-                 " 80 80 fill=#3D8BE0 glow=#FF0000 glowblur=1000\n";
+        scene += "rect " + std::to_string(40 + (i % 10) * 120) + " " + std::to_string(60 + (i / 10) * 150) + " " + side +
+                 " " + side + " fill=#3D8BE0 glow=#FF0000 glowblur=" + std::to_string(int(stage::Glow::kMaxBlur)) + "\n";
     std::ofstream(dir.filePath("glow.scene").toStdString()) << scene;
     stage::Headless h(courseware::registerKinds, dir.path().toStdString());
     h.stage->quiet = true;
@@ -625,7 +626,7 @@ void BM_GlowFlood(benchmark::State& st) {
     }
     t.report(st);
 }
-BENCHMARK(BM_GlowFlood)->Arg(1)->Arg(40)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlowFlood)->Args({1, 80})->Args({40, 80})->Args({40, 300})->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // ---- In a process of its own -------------------------------------------------------------------
 

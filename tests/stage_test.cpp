@@ -565,50 +565,59 @@ TEST(StageLooks, AnAnimationThatScalesEveryFrameKeepsNoneOfItsScales) {
     EXPECT_LE(keptPictureBytes(), stillPictures + (2ll << 20));
 }
 
-// Bitmaps are decoded into a budget: a page of large pictures holds at most the budget and the
-// picture being rendered while it shows, lets them go when it is left, and shows them again when
-// it comes back.
+// Bitmaps are decoded into a budget that holds the pictures one screen may show: while a page
+// shows, its pictures and not those of the pages before it stay decoded; a page that is left
+// keeps none of its pixels, and shows them again when it comes back.
 TEST(StagePictures, LargeBitmapsAreLetGoWhenTheirPageIsLeft) {
     Scratch c;
-    QByteArray page = "scene width=1280 height=720 fps=24 class=demo\n";
-    constexpr int kPictures = 6, kSide = 2048;  // 16 MiB each, decoded
-    for (int i = 0; i < kPictures; ++i) {
-        QImage img(kSide, kSide, QImage::Format_RGB32);
-        img.fill(QColor(20 * i, 120, 200));
-        QString name = QString("art/p%1.png").arg(i);
-        QDir().mkpath(c.dir.filePath("art"));
-        ASSERT_TRUE(img.save(c.dir.filePath(name)));
-        page += "image " + name.toUtf8() + " " + QByteArray::number(20 + i * 200) + " 100 180 180\n";
+    constexpr int kPictures = 3, kSide = 2048;  // 16 MiB each, decoded
+    QDir().mkpath(c.dir.filePath("art"));
+    for (const char* name : {"a", "b"}) {
+        QByteArray page = "scene width=1280 height=720 fps=24 class=demo\n";
+        for (int i = 0; i < kPictures; ++i) {
+            QImage img(kSide, kSide, QImage::Format_RGB32);
+            img.fill(QColor(40 * i + (name[0] == 'b' ? 20 : 0), 120, 200));
+            QString file = QString("art/%1%2.png").arg(name).arg(i);
+            ASSERT_TRUE(img.save(c.dir.filePath(file)));
+            page += "image " + file.toUtf8() + " " + QByteArray::number(20 + i * 200) + " 100 180 180\n";
+        }
+        c.write(QString(name) + ".scene", page);
     }
-    c.write("page.scene", page);
     c.write("empty.scene", "scene width=1280 height=720 fps=24 class=demo\n");
     Headless h(registerDemo, c.path());
     keepRenderedPictures(0);
-    h.load("page");
-    QImage shown = h.render(1280, 720);
-    EXPECT_EQ(shown.pixelColor(20 + 5 * 200 + 90, 190), QColor(100, 120, 200));
-    qint64 decoded = qint64(kSide) * kSide * 4;
-    EXPECT_LT(keptPictureBytes(), (kPictures - 1) * decoded) << "not every page's bitmap stays decoded";
+    const qint64 decoded = qint64(kSide) * kSide * 4, rendered = 8ll << 20;
+    auto colourAt = [&](int i, int size) {
+        return h.render(1280 * size / 2, 720 * size / 2).pixelColor((20 + i * 200 + 90) * size / 2, 190 * size / 2);
+    };
+    h.load("a");
+    EXPECT_EQ(colourAt(2, 2), QColor(80, 120, 200));
+    EXPECT_GE(keptPictureBytes(), kPictures * decoded);
+    h.load("b");
+    h.advance(100);
+    EXPECT_EQ(colourAt(2, 2), QColor(100, 120, 200));
+    EXPECT_LE(keptPictureBytes(), kPictures * decoded + rendered) << "page a's pixels went when it was left";
     h.load("empty");
     h.advance(100);
     EXPECT_LE(keptPictureBytes(), 4ll << 20) << "the page that was left keeps none of its pixels";
-    h.load("page");
-    shown = h.render(640, 360);  // a new size: rendered again from the file
-    EXPECT_EQ(shown.pixelColor((20 + 5 * 200 + 90) / 2, 95), QColor(100, 120, 200));
+    h.load("a");
+    EXPECT_EQ(colourAt(2, 1), QColor(80, 120, 200)) << "a new size: rendered again from the file";
 }
 
-// Content that asks for more effects than a screen may hold: forty rectangles with a glow of blur
-// 1000. The glows that fit are kept; the rest are shown plainly with one message each, and no
-// later paint renders an effect again: repaints only blit what is kept.
+// Content that asks for more effects than a screen may hold: forty large rectangles, each with the
+// widest glow content may have. The glows that fit are kept; the rest are shown plainly with one
+// message each, and no later paint renders an effect again: repaints only blit what is kept.
 TEST(StageEffects, GlowsPastTheBudgetAreShownPlainlyAndNeverRenderedAgain) {
     Scratch c;
     QByteArray page = "scene width=1280 height=720 fps=24 class=demo\n";
     for (int i = 0; i < 40; ++i)
-        page += "rect " + QByteArray::number(40 + (i % 10) * 120) + " " + QByteArray::number(60 + (i / 10) * 150) +
-                " 80 80 fill=#3D8BE0 glow=#FF0000 glowblur=1000 name=r" + QByteArray::number(i) + "\n";
+        page += "rect " + QByteArray::number(20 + (i % 8) * 155) + " " + QByteArray::number(20 + (i / 8) * 140) +
+                " 300 200 fill=#3D8BE0 glow=#FF0000 glowblur=" + QByteArray::number(Glow::kMaxBlur) + " name=r" +
+                QByteArray::number(i) + "\n";
     c.write("flood.scene", page);
     Headless h(registerDemo, c.path());
     h.load("flood");
+    ASSERT_NE(h.find("r39"), nullptr) << (h.debugLines().empty() ? "" : h.debugLines().back());
     QImage first = h.render(1920, 1080);
     std::vector<Element*> kept, plain;
     std::vector<EffectImage*> images;
@@ -617,12 +626,12 @@ TEST(StageEffects, GlowsPastTheBudgetAreShownPlainlyAndNeverRenderedAgain) {
         ASSERT_NE(r, nullptr);
         (r->effectsRefused ? plain : kept).push_back(r);
         if (r->effectImage) images.push_back(r->effectImage.get());
-        // Every rectangle shows its own colour (under the faint haze of the glows), glow or not.
-        QColor shown = first.pixelColor((r->bounds(nullptr).center() * 1.5).toPoint());
-        EXPECT_GT(shown.blue(), shown.red() + 100) << r->name();
     }
     EXPECT_FALSE(kept.empty()) << "the glows that fit are kept";
     EXPECT_FALSE(plain.empty());
+    // The topmost, shown plainly, shows its own colour.
+    EXPECT_TRUE(h.find("r39")->effectsRefused);
+    EXPECT_EQ(first.pixelColor((h.find("r39")->bounds(nullptr).center() * 1.5).toPoint()), QColor(0x3D, 0x8B, 0xE0));
     EXPECT_EQ(images.size(), kept.size());
     int messages = 0;
     for (const auto& l : h.debugLines()) messages += l.find("shown without them") != std::string::npos;
