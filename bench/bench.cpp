@@ -490,6 +490,7 @@ struct FullToyBoard {
                 h.press(from);
                 h.advance(1000.0 / 24);
                 h.move(to);
+                h.advance(1000.0 / 24);  // the copy follows the pointer at the tick
                 h.release(to);
                 ++made;
             }
