@@ -637,7 +637,7 @@ public:
     qint64 bytes() const { return bytes_; }
 
 private:
-    static constexpr qint64 kBudget = 64ll << 20;
+    static constexpr qint64 kBudget = static_cast<qint64>(kMaxScreenPictures);  // a screen's bitmaps fit
     void decoded(const std::string& file, PictureSource& src) {
         auto it = std::find(uses_.begin(), uses_.end(), file);
         if (it != uses_.end()) {
