@@ -13,9 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <list>
-#include <set>
 #include <unordered_map>
-#include <unordered_set>
 #include <tuple>
 
 #include "stage/files.h"

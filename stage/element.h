@@ -220,8 +220,6 @@ public:
     void paintContent(QPainter& p) const override;
     const QPainterPath& path() const { return path_; }
 
-    const Style& style() const { return style_; }
-
 private:
     QPainterPath path_;
     Style style_;
