@@ -1,6 +1,7 @@
 // The small games on their real scenes, opened through the shell and played with the pointer:
 // line matching with the glow mark, the dot path, the sorting screen and the dice.
 #include <QImage>
+#include <functional>
 #include <set>
 
 #include "screens/games/dice.h"
@@ -571,6 +572,67 @@ TEST(Sorting, NoDoubledHandlersAfterThreeSwitchesAndTheToggleStopsWhatPlays) {
     c.clickEl("title_btn");
     EXPECT_EQ(verdict(c), "cuo");
     EXPECT_EQ(c.countLines("cuo"), 1);
+}
+
+// ---- the verdicts of matching and sorting --------------------------------------------------------
+
+// Both screens judge through the answer check as every judged screen does: the verdict is the
+// check's result, and the check's step before the movie runs with it.
+TEST(JudgedGames, MatchingAndSortingVerdictsGoThroughTheAnswerCheck) {
+    struct Case {
+        const char* what;
+        std::function<courseware::AnswerCheck*(Courseware&)> play;
+        const char* want;
+    } cases[] = {
+        {"matching, every pair joined",
+         [](Courseware& c) {
+             auto* s = open<LineMatchScreen>(c, 1, "tiandi2");
+             for (int k = 1; k <= 4; ++k) join(c, mc(k), nc(k));
+             return s ? &s->check : nullptr;
+         },
+         "dui"},
+        {"matching, one pair crossed",
+         [](Courseware& c) {
+             auto* s = open<LineMatchScreen>(c, 1, "tiandi2");
+             join(c, mc(1), nc(2));
+             return s ? &s->check : nullptr;
+         },
+         "cuo"},
+        {"sorting, the first way right",
+         [](Courseware& c) {
+             auto* s = openSorting(c);
+             for (auto [p, t] : {std::pair{"a1", "c1"}, {"a2", "c1"}, {"a3", "c2"}, {"a4", "c2"}, {"a5", "c3"}, {"a6", "c3"}})
+                 dropInto(c, p, t);
+             return s ? &s->check : nullptr;
+         },
+         "dui"},
+        {"sorting, the second way empty",
+         [](Courseware& c) {
+             auto* s = openSorting(c);
+             c.clickEl("b2");
+             return s ? &s->check : nullptr;
+         },
+         "cuo"},
+    };
+    for (const auto& k : cases) {
+        Courseware c;
+        courseware::AnswerCheck* check = k.play(c);
+        ASSERT_NE(check, nullptr) << k.what;
+        std::vector<std::string> before;  // the verdicts the step before the movie saw
+        check->beforeMovie = [&](bool right) {
+            before.push_back(right ? "dui" : "cuo");
+            EXPECT_EQ(c.el("feedback"), nullptr) << k.what << ": it runs before the movie starts";
+        };
+        c.clearDebug();
+        c.clickEl("da");
+        c.clickEl("da");  // a second click while the movie plays does nothing
+        EXPECT_EQ(check->R_W, k.want) << k.what;
+        EXPECT_EQ(before, std::vector<std::string>{k.want}) << k.what;
+        EXPECT_EQ(c.countLines(k.want), 1) << k.what << ": one movie";
+        EXPECT_FALSE(c.el("da")->enabled()) << k.what;
+        c.advance(4000);
+        EXPECT_TRUE(c.el("da")->enabled()) << k.what;
+    }
 }
 
 // ---- the dice -----------------------------------------------------------------------------
