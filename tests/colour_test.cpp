@@ -251,6 +251,18 @@ TEST(ColourDrag, ATargetReadsThePieceTheChildSeesOnIt) {
     c.dragTo(c.origin("b1"), QPointF(600, 660));
     ASSERT_NE(c.el("a1")->pos(), c.el("b1")->pos());
     EXPECT_EQ(c.verdict(*c.s), "cuo") << "the apple shows on the star";
+    // Afresh, the apple is let go with the pointer over the banana on the star: the release falls
+    // on the banana, and the apple under it snaps and counts all the same.
+    c.tapEl("restart");
+    c.coloursRight();
+    c.put("a1", "b1");
+    c.put("a2", "b2");
+    ASSERT_TRUE(c.el("a1")->bounds(nullptr).contains(c.origin("b1")));
+    c.dragTo(c.origin("a3"), c.origin("b1"));
+    EXPECT_EQ(c.el("a3")->pos(), c.el("b1")->pos()) << "the apple snapped under the banana";
+    EXPECT_EQ(c.verdict(*c.s), "dui") << "the banana shows on the star";
+    c.dragTo(c.origin("b1"), QPointF(1160, 420));  // the banana, drawn above, is taken off
+    EXPECT_EQ(c.verdict(*c.s), "cuo") << "the apple shows on the star";
 }
 
 TEST(ColourDrag, EachRunAndEachPlaceCanMakeItWrong) {

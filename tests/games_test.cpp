@@ -473,6 +473,28 @@ TEST(Sorting, APieceOverTwoDropPointsIsTakenByTheFirstOnly) {
     EXPECT_TRUE(s->cArr[2].empty()) << "never counted twice";
 }
 
+TEST(Sorting, APieceLetGoOverAnotherPieceIsStillTakenByItsTray) {
+    Courseware c;
+    auto* s = openSorting(c);
+    ASSERT_NE(s, nullptr);
+    // The red triangle a1 (drawn above the blue one) lies beside the first tray, clear of its drop
+    // point. The blue triangle a2 is held by a point low on its right and let go with its box over
+    // the drop point and the pointer over a1: the release falls on a1, and a2 is taken all the same.
+    QPointF c1 = c.el("c1")->mapToWindow(QPointF(0, 0));
+    dropPieceAt(c, "a1", c1 + QPointF(90, 0));
+    ASSERT_TRUE(c.el("a1")->visible()) << "a1 lies beside the tray";
+    QPointF grab = c.el("a2")->mapToWindow(QPointF(35, 30));
+    QPointF release = c1 + QPointF(20, 0) + QPointF(35, 30);
+    bool overA1 = false;
+    for (stage::Element* e = c.stage->hitTest(release); e; e = e->parent()) overA1 |= e == c.el("a1");
+    ASSERT_TRUE(overA1) << "the pointer lets go over a1";
+    c.drag(grab, release, 4);
+    EXPECT_EQ(c.stage->dragged(), nullptr);
+    EXPECT_FALSE(c.el("a2")->visible()) << "a2 is taken by the tray it was let go over";
+    EXPECT_EQ(s->cArr[1], (std::vector<std::string>{"a2"}));
+    EXPECT_TRUE(c.el("a1")->visible());
+}
+
 TEST(Sorting, DropsOffTheTraysAndOnlyTheWayOnShow) {
     Courseware c;
     auto* s = openSorting(c);

@@ -2,7 +2,7 @@
 // piece) that follows the pointer until the next release, wherever that release falls. Every
 // kind holds through this one mechanic, so a hold always ends at the release:
 //  - over an element of the kind, whose own release handler ends the hold (end()) and drops that
-//    element; the held one, if it is another, stays where it lies and is not dropped;
+//    element (pieces, whose elements are not raised when taken, drop the held one too);
 //  - anywhere else (over another element, the empty stage, the black bars, off the window): the
 //    hold ends and `letGo` runs with the held element, which is dropped where it lies.
 // Either way, the held element stands at the pointer first (the stage brings it there before the

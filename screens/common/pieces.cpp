@@ -28,8 +28,13 @@ void Pieces::press(stage::Element& e) {
 }
 
 void Pieces::drop(stage::Element& e) {
-    hold_.end();  // one piece is held at a time: a release on any piece ends the hold
-    if (dropped_) dropped_(e);
+    // One piece is held at a time: a release on any piece ends the hold. The held one, lying
+    // under the piece the release fell on, is dropped first, where the child let it go.
+    stage::Element* held = hold_.held();
+    hold_.end();
+    if (!dropped_) return;
+    if (held && held != &e && onAnother_ == OnAnother::DropBoth) dropped_(*held);
+    dropped_(e);
 }
 
 void Pieces::home() {

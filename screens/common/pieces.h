@@ -3,7 +3,9 @@
 // its offset to the pointer), a release drops the piece it falls on. The drag is a hold
 // (screens/common/hold.h): it ends at every release, and a held piece that the release misses
 // (over no piece, off the window) is dropped where it lies all the same, so nothing stays stuck
-// to the pointer.
+// to the pointer. Pieces are not raised when taken, so a held piece may lie under the piece that
+// the release falls on: that one is dropped, and the held one with it (a child who lets a piece go
+// over a container sees it land there), unless the kind tests only the piece under the pointer.
 #pragma once
 
 #include <functional>
@@ -16,7 +18,10 @@ namespace courseware {
 class Pieces {
 public:
     using Fn = std::function<void(stage::Element&)>;
-    explicit Pieces(BaseScreen& s) : s_(s), hold_(s) {}
+    // What a release on another piece than the held one drops.
+    enum class OnAnother { DropBoth, DropThatOne };
+    explicit Pieces(BaseScreen& s, OnAnother onAnother = OnAnother::DropBoth)
+        : s_(s), hold_(s), onAnother_(onAnother) {}
     // Adds an element and saves its position as its home.
     void add(stage::Element& e);
     // Wires every piece: `pressed` after the drag has started, `dropped` after it has ended.
@@ -45,6 +50,7 @@ private:
     std::vector<Item> items_;
     std::vector<stage::Connection> conns_;
     Hold hold_;
+    OnAnother onAnother_;
     Fn pressed_, dropped_;
 };
 

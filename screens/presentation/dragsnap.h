@@ -21,7 +21,7 @@ namespace courseware {
 
 class DragSnapScreen : public BaseScreen {
 public:
-    explicit DragSnapScreen(stage::SceneInstance& s) : BaseScreen(s), frame(*this), pieces(*this) {}
+    explicit DragSnapScreen(stage::SceneInstance& s) : BaseScreen(s), frame(*this), pieces(*this, Pieces::OnAnother::DropThatOne) {}
     void setup() override;
 
     void upF(stage::Element& piece);
