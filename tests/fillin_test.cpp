@@ -117,8 +117,11 @@ TEST(TileFill, RestartClearsEverythingAlsoDuringAFollow) {
     s.move(s.at("a2"));
     s.press(s.at("a2"));  // a copy now follows the pointer
     EXPECT_TRUE(s.screen().fill->following());
-    s.clickOn("restart");  // the click's release reaches the restart button, not the copy
+    // The follow lasts while the button is down, and the copy stands at the pointer: a click on
+    // the restart button cannot come now, so the restart runs from code.
+    s.screen().restartF();
     EXPECT_FALSE(s.screen().fill->following());
+    s.release(s.at("a2"));  // the release ends nothing and drops nothing
     EXPECT_EQ(s.cell(0), "99");
     EXPECT_TRUE(s.el("a0")->visible());
     EXPECT_EQ(s.screen().fill->toyBox()->children().size(), 0u);

@@ -167,13 +167,15 @@ TEST(ToyPanel, APressOnAToyStartsNoScrollAndTheFollowEndsAtAReleaseOffTheWindow)
     EXPECT_EQ(copy->pos(), QPointF(400, 300)) << "its origin at the pointer";
     c.release(QPointF(1500, -40));  // off the window
     EXPECT_FALSE(s->toys.fill().following());
+    EXPECT_EQ(copy->pos(), QPointF(1280, 0)) << "let go at the picture's corner, where the pointer left it";
     c.move(QPointF(200, 500));
     c.advance(200);
-    EXPECT_NE(copy->pos(), QPointF(200, 500)) << "the copy no longer follows with the button up";
-    // Dragged again, without bounds, keeping the offset of the press.
-    QPointF grab = copy->mapToWindow(QPointF(0, 0)) + QPointF(10, 5);
+    EXPECT_EQ(copy->pos(), QPointF(1280, 0)) << "the copy no longer follows with the button up";
+    // Taken again where it shows and dragged, without bounds, keeping the offset of the press.
+    QPointF grab = copy->mapToWindow(QPointF(0, 0)) + QPointF(-10, 5);
+    ASSERT_TRUE(c.reaches(grab, copy));
     c.dragFromTo(grab, QPointF(1100, 690));
-    EXPECT_EQ(copy->pos(), QPointF(1090, 685));
+    EXPECT_EQ(copy->pos(), QPointF(1110, 685));
 }
 
 // Copy limits, labels and scales by index range, on every panel form.
@@ -353,7 +355,7 @@ TEST(ToyShelf, MenuShowsAndHidesEveryItemAndTheLimitOutlastsIt) {
     EXPECT_FALSE(s->toys.fill().following());
     c.move(QPointF(200, 200));
     c.advance(100);
-    EXPECT_EQ(s->toys.fill().newToyArr()[2].back()->pos(), QPointF(300, 450));
+    EXPECT_EQ(s->toys.fill().newToyArr()[2].back()->pos(), QPointF(1280, 720)) << "at the picture's corner";
     c.clickEl("btnMenu");
     c.clickEl("btnMenu");
     EXPECT_FALSE(s->toys.item(4)->visible()) << "the menu button never shows an item at its limit";
