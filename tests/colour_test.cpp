@@ -408,8 +408,9 @@ TEST(BarChart, WhiteCountsOnTheDebugOutput) {
     c.tint(2, 7);
     c.tint(3, 3);
     const auto& t = *c.el("btnA12")->tint();
-    EXPECT_TRUE(t.rm == 0 && t.gm == 0 && t.bm == 0 && t.am == 1 && t.ro == 255 && t.go == 0 && t.bo == 0 && t.ao == 0)
-        << "the whole cell in red";
+    EXPECT_TRUE(t.rm == 0 && t.gm == 0 && t.bm == 0 && t.am == 1 && t.ro == 0xE8 && t.go == 0x4A && t.bo == 0x4A &&
+                t.ao == 0)
+        << "the whole cell in the palette's red";
     EXPECT_EQ(c.verdict(*c.s), "dui");
     EXPECT_TRUE(c.hasLine("3 7 5 9"));
     c.tapEl("btnC1");
@@ -430,7 +431,7 @@ TEST(BarChart, RestartWhitensAndKeepsTheChosenColour) {
     for (int n = 0; n < 48; ++n) EXPECT_TRUE(c.s->isWhite(*c.el("btnA" + std::to_string(n)))) << n;
     EXPECT_EQ(c.frameOf("btnC3"), 2) << "the swatch still shows as chosen";
     c.tapEl("btnA47");
-    EXPECT_EQ(c.el("btnA47")->tint()->go, 255) << "the next click tints green at once";
+    EXPECT_EQ(c.el("btnA47")->tint()->go, 0xBF) << "the next click tints green at once";
 }
 
 // ---- Swatch colouring (lesson 18, tiandi4) ------------------------------------------------------
