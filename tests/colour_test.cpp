@@ -502,6 +502,7 @@ TEST(PairColour, TheTrayPutsThePenDownAndRestartLeavesItInHand) {
     Colour c;
     auto* s = c.open<PairColourScreen>(9, "lian1");
     ASSERT_NE(s, nullptr);
+    QPointF home = c.el("color1")->pos();
     EXPECT_EQ(c.frameOf("color0"), 1);
     EXPECT_EQ(c.frameOf("color2"), 3) << "each pen shows its colour's frame";
     c.tap(c.origin("b0"));
@@ -514,9 +515,9 @@ TEST(PairColour, TheTrayPutsThePenDownAndRestartLeavesItInHand) {
     c.tap(c.origin("b3"));
     EXPECT_EQ(c.frameOf("b3"), 3) << "the pen in hand still colours";
     QRectF tray = c.el("penBoard")->bounds(nullptr);
-    c.tap(QPointF(tray.left() + 24, tray.center().y()));
+    c.tap(tray.center());  // the middle of the tray, where a child clicks
     EXPECT_FALSE(s->pens.isPen || s->pens.following());
-    EXPECT_EQ(c.el("color1")->pos(), QPointF(634, 528)) << "back home";
+    EXPECT_EQ(c.el("color1")->pos(), home) << "back home";
     c.tap(c.origin("b5"));
     EXPECT_EQ(c.frameOf("b5"), 1) << "a click without a pen does nothing";
 }
