@@ -180,11 +180,12 @@ TEST(BackgroundPen, StrokesLiveOnlyWhereBgItselfTakesThePointer) {
     p.line(a);
     size_t drawn = p.segments();
     EXPECT_EQ(drawn, 6u);
-    // Off bg over a cell and back: nothing over the cell, then one segment joins the two points.
-    QPointF cell = p.at("sb1"), left(cell.x() - 40, cell.y()), right(cell.x() + 40, cell.y());
-    ASSERT_EQ(p.stage->hitTest(left), p.el("bg"));
-    ASSERT_EQ(p.stage->hitTest(right), p.el("bg"));
-    p.stroke({left, cell, right});
+    // Off bg over a cell and back: nothing over the cell, then one segment joins the two points
+    // (up and down: a number's boxes touch at their sides).
+    QPointF cell = p.at("sb1"), above(cell.x(), cell.y() - 40), below(cell.x(), cell.y() + 40);
+    ASSERT_EQ(p.stage->hitTest(above), p.el("bg"));
+    ASSERT_EQ(p.stage->hitTest(below), p.el("bg"));
+    p.stroke({above, cell, below});
     EXPECT_EQ(p.segments(), drawn + 1);
     EXPECT_TRUE(within(p.stage->hitTest(cell), &p.ink())) << "the joining segment lies over the cell";
     // A press on ink starts no stroke; a press beside it on bare bg does.
