@@ -241,6 +241,14 @@ void onEveryRealScene(const std::function<std::vector<std::string>(Courseware&, 
     }
 }
 
+// Loads a fixture scene as the content check loads it, and runs a rule on it.
+std::vector<std::string> onFixture(stage::Headless& f, const std::string& path,
+                                   const std::function<std::vector<std::string>(stage::Headless&)>& rule) {
+    f.load(path);
+    f.advance(50);
+    return rule(f);
+}
+
 contentrules::Palette realPalette() {
     Courseware c;
     std::string err;
@@ -272,9 +280,9 @@ TEST(ContentRules, ThePaletteHasNoPurePrimaryAndShowsOnWhite) {
 
 TEST(ContentRules, CopiesShowTheirDigitsBigEnoughToRead) {
     Fixtures f;
-    f.load("rules/smalldigits");
-    f.advance(50);
-    auto broken = contentrules::smallCopyDigits(f, "smalldigits.scene");
+    auto broken = onFixture(f, "rules/smalldigits", [](stage::Headless& h) {
+        return contentrules::smallCopyDigits(h, "smalldigits.scene");
+    });
     ASSERT_EQ(broken.size(), 1u) << join(broken);
     EXPECT_NE(broken[0].find("a copy of 'a1' (the symbol 'shu' at copy scale 0.7) shows its digits 26.6 px"),
               std::string::npos)
@@ -284,9 +292,9 @@ TEST(ContentRules, CopiesShowTheirDigitsBigEnoughToRead) {
     // range; the bundles and sticks (19 to 22) show no digits.
     {
         Courseware c;
-        c.load("menu/lession11/ketang2");
-        c.advance(50);
-        auto toys = join(contentrules::smallCopyDigits(c, "ketang2", 37));
+        auto toys = join(onFixture(c, "menu/lession11/ketang2", [](stage::Headless& h) {
+            return contentrules::smallCopyDigits(h, "ketang2", 37);
+        }));
         EXPECT_NE(toys.find("a copy of 'panelHost.btn0' (the symbol 'CommonLink_BtnNum' at copy scale 3) shows its "
                             "digits 36.0 px"),
                   std::string::npos)
@@ -320,9 +328,9 @@ TEST(ContentRules, PensSwatchesAndInkTakeThePalettesColours) {
 
 TEST(ContentRules, APenTraysMiddleTakesThePress) {
     Fixtures f;
-    f.load("rules/crowdedtray");
-    f.advance(50);
-    auto broken = contentrules::crowdedTrays(f, "crowdedtray.scene");
+    auto broken = onFixture(f, "rules/crowdedtray", [](stage::Headless& h) {
+        return contentrules::crowdedTrays(h, "crowdedtray.scene");
+    });
     ASSERT_EQ(broken.size(), 1u) << join(broken);
     EXPECT_NE(broken[0].find("the middle of the pen tray 'penBoard'"), std::string::npos) << broken[0];
     EXPECT_NE(broken[0].find("reaches 'color0'"), std::string::npos) << broken[0];
@@ -332,9 +340,8 @@ TEST(ContentRules, APenTraysMiddleTakesThePress) {
 
 TEST(ContentRules, CoinsAndSignCardsComeFromTheSharedLibrary) {
     Fixtures f;
-    f.load("rules/owncoins");
-    f.advance(50);
-    auto broken = join(contentrules::ownCoinsAndSigns(f));
+    auto broken =
+        join(onFixture(f, "rules/owncoins", [](stage::Headless& h) { return contentrules::ownCoinsAndSigns(h); }));
     EXPECT_NE(broken.find("owncoins.scene:10: the scene draws the money picture penny.svg itself"), std::string::npos)
         << broken;
     EXPECT_NE(broken.find("shows 'penny1' at 2 sizes (1.00, 1.40 times its own)"), std::string::npos) << broken;

@@ -393,7 +393,8 @@ Palette readPalette(stage::SceneLibrary& lib, std::string& error) {
     if (!def) return p;
     auto it = def->symbols.find("palette");
     if (it == def->symbols.end()) {
-        error = lib.contentRoot() + "/library/look.lib: there is no symbol 'palette' of the pen, swatch and ink colours";
+        error = lib.contentRoot() +
+                "/library/look.lib: there is no symbol 'palette' of the pen, swatch and ink colours";
         return p;
     }
     for (const auto& c : it->second->children) {
@@ -414,7 +415,8 @@ std::vector<std::string> paletteProblems(const Palette& p, double contrast) {
             out.push_back("the palette's " + hex(c) + " is a pure primary; take a softer shade");
         else if (v != 0xFFFFFF && 1.05 / (luminance(c) + 0.05) < contrast)
             out.push_back("the palette's " + hex(c) + " hardly shows on white (contrast " +
-                          fmt(1.05 / (luminance(c) + 0.05)) + " of at least " + fmt(contrast) + "); take a deeper shade");
+                          fmt(1.05 / (luminance(c) + 0.05)) + " of at least " + fmt(contrast) +
+                          "); take a deeper shade");
     }
     return out;
 }
@@ -475,7 +477,8 @@ std::vector<std::string> offPalette(const stage::SceneDef& def, const Palette& p
         for (const auto& w : words) {
             std::optional<QColor> c = dataColour(w);
             if (c && !p.hasColour(*c))
-                out.push_back(where(def.sourceFile, n.line) + ": the ink colour " + w + " is not a colour of " + palette);
+                out.push_back(where(def.sourceFile, n.line) + ": the ink colour " + w + " is not a colour of " +
+                              palette);
         }
     }
     if (!def.root) return out;
@@ -525,8 +528,9 @@ std::vector<std::string> crowdedTrays(stage::Headless& h, const std::string& sce
                 if (onTray) continue;
                 std::string what = hit ? "'" + nameOf(*hit, *root) + "'" : "nothing";
                 if (!said.insert(name + "|" + what).second) continue;
-                out.push_back(sceneFile + ": a press at the middle of the pen tray '" + name + "' (" + fmt(at.x()) + ", " +
-                              fmt(at.y()) + ") reaches " + what + ", not the tray: keep the tray's middle free");
+                out.push_back(sceneFile + ": a press at the middle of the pen tray '" + name + "' (" +
+                              fmt(at.x()) + ", " + fmt(at.y()) + ") reaches " + what +
+                              ", not the tray: keep the tray's middle free");
             }
     }
     return out;
@@ -562,7 +566,8 @@ std::vector<std::string> ownCoinsAndSigns(stage::Headless& h) {
             double here = scale * std::sqrt(std::abs(e.sx * e.sy));
             if (e.kind == stage::ElementDef::Kind::Place && fromLibrary(s->sourceFile, "money.lib")) {
                 // A coin or note of a value (not a bare face, not a price tag), to the nearest 5 %.
-                bool bare = e.symbol == "tag" || e.symbol.size() > 4 && e.symbol.compare(e.symbol.size() - 4, 4, "face") == 0;
+                bool bare = e.symbol == "tag" ||
+                            (e.symbol.size() > 4 && e.symbol.compare(e.symbol.size() - 4, 4, "face") == 0);
                 if (!bare) sizes[e.symbol].insert(std::lround(here * 20));
             } else {
                 sized(*s, here, depth + 1);

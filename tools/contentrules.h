@@ -1,7 +1,8 @@
 // Rules that every scene of the content must keep beyond parsing and binding: what a child can
 // press, how pictures are drawn, how stories keep step with their words, how long a spoken
 // instruction runs, how big a child's answer reads, which colours pens and ink take, where a pen
-// tray takes the press, and where coins and sign cards come from. `contentcheck` runs them over every scene; tests run them on fixtures.
+// tray takes the press, and where coins and sign cards come from. `contentcheck` runs them over
+// every scene; tests run them on fixtures.
 // Each rule returns one message per problem, naming the file and line (or the element).
 #pragma once
 
