@@ -602,7 +602,8 @@ std::vector<std::string> ownCoinsAndSigns(stage::Headless& h) {
         if (said.insert("sign|" + sym->name).second)
             out.push_back(where(sym->sourceFile, sym->line) + ": '" + nameOf(card, *root) + "' shows the sign \"" + v +
                           "\" on the scene's own card '" + sym->name +
-                          "'; a sign card is the shared one (library/tiles: signtile, or place signcard in it)");
+                          "'; a sign card is a shared one (library/tiles' signtile, library/toys' cards, or a "
+                          "symbol of the scene that places signcard)");
     });
     return out;
 }
