@@ -448,8 +448,9 @@ TEST(BarChart, WhiteCountsOnTheDebugOutput) {
     c.tint(2, 7);
     c.tint(3, 3);
     const auto& t = *c.el("btnA12")->tint();
-    EXPECT_TRUE(t.rm == 0 && t.gm == 0 && t.bm == 0 && t.am == 1 && t.ro == 255 && t.go == 0 && t.bo == 0 && t.ao == 0)
-        << "the whole cell in red";
+    EXPECT_TRUE(t.rm == 0 && t.gm == 0 && t.bm == 0 && t.am == 1 && t.ro == 0xE8 && t.go == 0x4A && t.bo == 0x4A &&
+                t.ao == 0)
+        << "the whole cell in the palette's red";
     EXPECT_EQ(c.verdict(*c.s), "dui");
     EXPECT_TRUE(c.hasLine("3 7 5 9"));
     c.tapEl("btnC1");
@@ -470,7 +471,7 @@ TEST(BarChart, RestartWhitensAndKeepsTheChosenColour) {
     for (int n = 0; n < 48; ++n) EXPECT_TRUE(c.s->isWhite(*c.el("btnA" + std::to_string(n)))) << n;
     EXPECT_EQ(c.frameOf("btnC3"), 2) << "the swatch still shows as chosen";
     c.tapEl("btnA47");
-    EXPECT_EQ(c.el("btnA47")->tint()->go, 255) << "the next click tints green at once";
+    EXPECT_EQ(c.el("btnA47")->tint()->go, 0xBF) << "the next click tints green at once";
 }
 
 // ---- Swatch colouring (lesson 18, tiandi4) ------------------------------------------------------
@@ -541,6 +542,7 @@ TEST(PairColour, TheTrayPutsThePenDownAndRestartLeavesItInHand) {
     Colour c;
     auto* s = c.open<PairColourScreen>(9, "lian1");
     ASSERT_NE(s, nullptr);
+    QPointF home = c.el("color1")->pos();
     EXPECT_EQ(c.frameOf("color0"), 1);
     EXPECT_EQ(c.frameOf("color2"), 3) << "each pen shows its colour's frame";
     c.tap(c.origin("b0"));
@@ -553,9 +555,9 @@ TEST(PairColour, TheTrayPutsThePenDownAndRestartLeavesItInHand) {
     c.tap(c.origin("b3"));
     EXPECT_EQ(c.frameOf("b3"), 3) << "the pen in hand still colours";
     QRectF tray = c.el("penBoard")->bounds(nullptr);
-    c.tap(QPointF(tray.left() + 24, tray.center().y()));
+    c.tap(tray.center());  // the middle of the tray, where a child clicks
     EXPECT_FALSE(s->pens.isPen || s->pens.following());
-    EXPECT_EQ(c.el("color1")->pos(), QPointF(634, 528)) << "back home";
+    EXPECT_EQ(c.el("color1")->pos(), home) << "back home";
     c.tap(c.origin("b5"));
     EXPECT_EQ(c.frameOf("b5"), 1) << "a click without a pen does nothing";
 }
