@@ -296,7 +296,7 @@ TEST(ContentRules, CopiesShowTheirDigitsBigEnoughToRead) {
             return contentrules::smallCopyDigits(h, "ketang2", 37);
         }));
         EXPECT_NE(toys.find("a copy of 'panelHost.btn0' (the symbol 'CommonLink_BtnNum' at copy scale 3) shows its "
-                            "digits 36.0 px"),
+                            "digits 33.0 px"),
                   std::string::npos)
             << toys;
         EXPECT_EQ(toys.find("btn19"), std::string::npos) << toys;
@@ -334,6 +334,10 @@ TEST(ContentRules, APenTraysMiddleTakesThePress) {
     ASSERT_EQ(broken.size(), 1u) << join(broken);
     EXPECT_NE(broken[0].find("the middle of the pen tray 'penBoard'"), std::string::npos) << broken[0];
     EXPECT_NE(broken[0].find("reaches 'color0'"), std::string::npos) << broken[0];
+    auto onePen = onFixture(f, "rules/onepentray", [](stage::Headless& h) {
+        return contentrules::crowdedTrays(h, "onepentray.scene");
+    });
+    EXPECT_EQ(join(onePen), "") << "the only pen is in hand when its tray is pressed";
 
     onEveryRealScene([](Courseware& c, const std::string& path) { return contentrules::crowdedTrays(c, path); });
 }

@@ -513,6 +513,18 @@ std::vector<std::string> crowdedTrays(stage::Headless& h, const std::string& sce
                      static_cast<const stage::Clip&>(e).symbol()->name == "pentray");
         if (tray && e.visible()) trays.push_back(&e);
     });
+    // The pens the child takes in hand. While one is held it follows the pointer (its art leaves
+    // its tip free), so a screen's only pen never lies in the way of its own put-down.
+    std::vector<const stage::Element*> pens;
+    eachElement(*root, [&](const stage::Element& e) {
+        if ((e.name() == "pen" || penOrSwatch(e.name())) && e.visible()) pens.push_back(&e);
+    });
+    auto onlyPen = [&](const stage::Element* hit) {
+        if (pens.size() != 1) return false;
+        for (const stage::Element* x = hit; x; x = x->parent())
+            if (x == pens.front()) return true;
+        return false;
+    };
     std::set<std::string> said;
     for (const stage::Element* tray : trays) {
         QRectF b = tray->bounds(nullptr);
@@ -525,7 +537,7 @@ std::vector<std::string> crowdedTrays(stage::Headless& h, const std::string& sce
                 const stage::Element* hit = h.stage->hitTest(at);
                 bool onTray = false;
                 for (const stage::Element* x = hit; x && !onTray; x = x->parent()) onTray = x == tray;
-                if (onTray) continue;
+                if (onTray || onlyPen(hit)) continue;
                 std::string what = hit ? "'" + nameOf(*hit, *root) + "'" : "nothing";
                 if (!said.insert(name + "|" + what).second) continue;
                 out.push_back(sceneFile + ": a press at the middle of the pen tray '" + name + "' (" +

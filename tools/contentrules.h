@@ -85,7 +85,8 @@ std::vector<std::string> offPalette(const stage::SceneDef& def, const Palette& p
 
 // Rule 7: the middle of every pen tray (`kuang`, `penBoard`, or a placed `pentray`: the box of
 // half its width and height about its centre) is free: a press anywhere there reaches the tray,
-// not a pen lying on it. Runs on the scene loaded in `h`.
+// not a pen lying on it. A screen's only pen is in hand whenever it is put down, so it may lie
+// there. Runs on the scene loaded in `h`.
 std::vector<std::string> crowdedTrays(stage::Headless& h, const std::string& sceneFile);
 
 // Rule 8: coins, notes and sign cards come from the shared library. No scene draws the coin and
