@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QWindow>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -11,6 +12,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 
 #include "screens/kinds.h"
@@ -41,10 +44,11 @@ long residentKb() {
 // it showed before, or everything.
 void paintFrame(stage::Stage& st, QImage& img, bool everything = false) {
     stage::Letterbox box(st, img.size());
-    QRectF dirty = st.takeDirtyRect();
+    QRegion dirty;
+    for (const QRectF& r : st.takeDirtyRegion()) dirty += box.toDevice(r);
     if (!everything && dirty.isEmpty()) return;
     QPainter p(&img);
-    box.paint(st, p, everything ? QRegion() : QRegion(box.toDevice(dirty)));
+    box.paint(st, p, everything ? QRegion() : dirty);
 }
 
 // A screen reached through the shell and shown at 1920 x 1080.
@@ -52,7 +56,8 @@ struct Screen {
     stage::Headless h{courseware::registerKinds};
     stage::Clip* root;
     QImage img{1920, 1080, QImage::Format_ARGB32_Premultiplied};
-    explicit Screen(const std::string& path) : root(openScreen(h, path)) {
+    explicit Screen(const std::string& path, const std::string& content = {})
+        : h(courseware::registerKinds, content), root(openScreen(h, path)) {
         h.stage->quiet = true;
         paintFrame(*h.stage, img, true);
     }
@@ -430,6 +435,200 @@ void BM_DieRollFrame(benchmark::State& st) {
 }
 BENCHMARK(BM_DieRollFrame)->Unit(benchmark::kMillisecond);
 
+// ---- Frame by frame on the busiest screens ------------------------------------------------------
+
+// The time of every frame of a run: the median, the 95th percentile and the worst beside the mean
+// that the benchmark reports.
+struct FrameTimes {
+    std::vector<double> ms;
+    template <class F>
+    void time(F&& f) {
+        auto t0 = Clock::now();
+        f();
+        ms.push_back(msSince(t0));
+    }
+    void report(benchmark::State& st) {
+        if (ms.empty()) return;
+        std::sort(ms.begin(), ms.end());
+        st.counters["median_ms"] = ms[ms.size() / 2];
+        st.counters["p95_ms"] = ms[std::min(ms.size() - 1, ms.size() * 95 / 100)];
+        st.counters["max_ms"] = ms.back();
+    }
+};
+
+// The toy board of lesson 2 with every copy its content allows (109: three of each card, twenty
+// of each stick), or `copies` of each toy in a scratch copy of the content whose limits are raised.
+struct FullToyBoard {
+    std::unique_ptr<QTemporaryDir> scratch;
+    std::unique_ptr<Screen> s;
+    int made = 0;
+    explicit FullToyBoard(int copiesEach = 0) {
+        if (copiesEach > 0) {
+            scratch = std::make_unique<QTemporaryDir>();
+            std::string dir = scratch->path().toStdString();
+            std::filesystem::copy(stage::defaultContentDir(), dir, std::filesystem::copy_options::recursive);
+            std::string file = dir + "/menu/lession2/ketang2.scene";
+            std::ifstream in(file);
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            for (const char* limit : {"limit=3 ", "limit=20 "})
+                text.replace(text.find(limit), std::strlen(limit), "limit=" + std::to_string(copiesEach) + " ");
+            std::ofstream(file) << text;
+            s = std::make_unique<Screen>("menu/lession2/ketang2", dir);
+        } else {
+            s = std::make_unique<Screen>("menu/lession2/ketang2");
+        }
+        stage::Headless& h = s->h;
+        h.clickOn("btnMenu");
+        for (int k = 0; k < 25; ++k) {
+            std::string item = "btn" + std::to_string(k);
+            for (int guard = 0; guard < 2000; ++guard) {
+                stage::Element* e = h.find(item);
+                if (!e || !e->visible()) break;
+                QPointF from = h.centre(item);
+                QPointF to(200 + (made * 37) % 500, 170 + (made * 23) % 360);
+                h.move(from);
+                h.press(from);
+                h.advance(1000.0 / 24);
+                h.move(to);
+                h.advance(1000.0 / 24);  // the copy follows the pointer at the tick
+                h.release(to);
+                ++made;
+            }
+        }
+        h.clickOn("btnMenu");
+        h.advance(1000);
+        if (stage::Element* box = h.find("toyBox")) made = static_cast<int>(box->children().size());
+        paintFrame(*h.stage, s->img, true);
+    }
+};
+
+// Frames on a full board, `mode` 0: a pen stroke over it; 1: a copy dragged over the others;
+// 2: full repaints.
+void playOnBoard(benchmark::State& st, FullToyBoard& b, int64_t mode) {
+    stage::Headless& h = b.s->h;
+    FrameTimes t;
+    if (mode == 0) {
+        h.clickOn("penArea");
+        h.move(QPointF(160, 560));
+        h.press(QPointF(160, 560));
+    } else if (mode == 1) {
+        QPointF at(200, 170);  // where the first copy lies
+        h.move(at);
+        h.press(at);
+    }
+    paintFrame(*h.stage, b.s->img, true);
+    int i = 0;
+    for (auto _ : st) {
+        ++i;
+        t.time([&] {
+            if (mode == 2) {
+                h.stage->markAllDirty();
+                paintFrame(*h.stage, b.s->img, true);
+                return;
+            }
+            h.move(QPointF(160 + (i * 37) % 580, 130 + (i * 23) % 440));
+            b.s->frame();
+        });
+    }
+    t.report(st);
+    st.counters["copies"] = b.made;
+    st.SetLabel(mode == 0 ? "pen stroke" : mode == 1 ? "drag a copy" : "full repaint");
+}
+
+void BM_ToyBoardAtMostCopies(benchmark::State& st) {
+    FullToyBoard b;
+    playOnBoard(st, b, st.range(0));
+}
+BENCHMARK(BM_ToyBoardAtMostCopies)->Arg(0)->Arg(1)->Arg(2)->Iterations(300)->Unit(benchmark::kMillisecond);
+
+// The same board with 10, 200 or 1000 copies (limits raised in a scratch copy of the content):
+// a copy dragged over the others (range 1 = 0) or full repaints (1).
+void BM_ToyBoardCopies(benchmark::State& st) {
+    FullToyBoard b(static_cast<int>((st.range(0) + 24) / 25));
+    playOnBoard(st, b, st.range(1) ? 2 : 1);
+}
+BENCHMARK(BM_ToyBoardCopies)->Args({10, 0})->Args({200, 0})->Args({1000, 0})->Args({10, 1})->Args({200, 1})->Args({1000, 1})->Unit(benchmark::kMillisecond);
+
+// A join on a line matching screen, frame by frame: the click that lights an item, the
+// partner's click that draws the line, each one painted frame at 1920 x 1080.
+void BM_MatchJoinFrames(benchmark::State& st, const char* path) {
+    Screen s(path);
+    FrameTimes t;
+    int i = 0;
+    for (auto _ : st) {
+        int k = 1 + i++ % 8;
+        for (const char* side : {"mc", "nc"}) {
+            QPointF at = s.h.centre(side + std::to_string(k));
+            t.time([&] {
+                s.h.click(at);
+                s.frame();
+            });
+        }
+    }
+    t.report(st);
+}
+BENCHMARK_CAPTURE(BM_MatchJoinFrames, lesson6, "menu/lession6/tiandi2")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MatchJoinFrames, lesson16, "menu/lession16/tiandi2")->Unit(benchmark::kMillisecond);
+
+
+// Every frame of every feedback movie over an exercise page, and the frames of the contents menus'
+// opening animations: the worst frame of all and the bytes the stage's caches hold at the end.
+void BM_AnimatedFrames(benchmark::State& st, bool movies) {
+    FrameTimes t;
+    std::string worstName;
+    double worst = 0;
+    for (auto _ : st) {
+        for (const auto& path : contentScreens()) {
+            bool movie = testing_support::isFeedbackMovie(path);
+            if (movie != movies || (!movies && path.find("caidan") == std::string::npos)) continue;
+            // A feedback movie shows over the exercise page whose answer was checked.
+            Screen s(movies ? "menu/lession3/tiandi1" : path);
+            if (!s.root) continue;
+            stage::Clip* root = s.root;
+            if (movies) {
+                auto over = std::make_shared<stage::Holder>(*s.h.stage);
+                s.h.stage->root().addChild(over);
+                over->load(path);
+                s.h.settle();
+                if (!(root = over->contentRoot())) continue;
+            }
+            for (int f = 0; f < root->totalFrames() + 12; ++f) {
+                t.time([&] { s.frame(); });
+                if (t.ms.back() > worst) worst = t.ms.back(), worstName = path;
+            }
+        }
+    }
+    t.report(st);
+    st.SetLabel("worst: " + worstName);
+}
+BENCHMARK_CAPTURE(BM_AnimatedFrames, feedback_movies, true)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_AnimatedFrames, contents_menus, false)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Content that asks for more effects than the stage keeps: `range(0)` rectangles of `range(1)`
+// units a side with the widest glow content may have, on one page, repainted whole at
+// 1920 x 1080 (the first paint, then repaints).
+void BM_GlowFlood(benchmark::State& st) {
+    QTemporaryDir dir;
+    std::string scene = "scene width=1280 height=720 fps=24\n", side = std::to_string(st.range(1));
+    for (int i = 0; i < st.range(0); ++i)
+        scene += "rect " + std::to_string(40 + (i % 10) * 120) + " " + std::to_string(60 + (i / 10) * 150) + " " + side +
+                 " " + side + " fill=#3D8BE0 glow=#FF0000 glowblur=" + std::to_string(int(stage::Glow::kMaxBlur)) + "\n";
+    std::ofstream(dir.filePath("glow.scene").toStdString()) << scene;
+    stage::Headless h(courseware::registerKinds, dir.path().toStdString());
+    h.stage->quiet = true;
+    h.load("glow");
+    QImage img(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    FrameTimes t;
+    for (auto _ : st) {
+        t.time([&] {
+            h.stage->markAllDirty();
+            paintFrame(*h.stage, img, true);
+        });
+    }
+    t.report(st);
+}
+BENCHMARK(BM_GlowFlood)->Args({1, 80})->Args({40, 80})->Args({40, 300})->Iterations(3)->Unit(benchmark::kMillisecond);
+
 // ---- In a process of its own -------------------------------------------------------------------
 
 // Runs this program again as `--child=WHAT`; its last line of output is a list of numbers.
@@ -469,21 +668,58 @@ int firstFrameChild() {
 
 // Resident memory in a program's own run: after start-up, then after each of three walks through
 // every screen, each shown and painted at 1920 x 1080.
-void BM_MemoryAfterEveryScreen(benchmark::State& st) {
+// Runs a child and reports its numbers under `names`.
+void childCounters(benchmark::State& st, const char* what, const std::vector<const char*>& names) {
     for (auto _ : st) {
-        std::vector<double> v = runChild("memory");
-        const char* names[] = {"start_MB", "walk1_MB", "walk2_MB", "walk3_MB"};
-        for (size_t i = 0; i < v.size() && i < 4; ++i) st.counters[names[i]] = v[i];
+        std::vector<double> v = runChild(what);
+        for (size_t i = 0; i < v.size() && i < names.size(); ++i) st.counters[names[i]] = v[i];
     }
+}
+
+// The shell started headless and its first frame painted at the image's size.
+courseware::Shell* startPainted(stage::Headless& h, QImage& img) {
+    h.stage->quiet = true;
+    courseware::Shell* shell = testing_support::startShell(h);
+    paintFrame(*h.stage, img, true);
+    return shell;
+}
+
+void BM_MemoryAfterEveryScreen(benchmark::State& st) {
+    childCounters(st, "memory", {"start_MB", "walk1_MB", "walk2_MB", "walk3_MB"});
 }
 BENCHMARK(BM_MemoryAfterEveryScreen)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Resident memory on the contents menus in a program's own run: each menu reached through the
+// shell, its opening animation painted frame by frame at 1920 x 1080, memory read at every frame;
+// the highest reading of each walk's menus, then the bytes the stage's caches hold.
+void BM_MemoryOnContentsMenus(benchmark::State& st) {
+    childCounters(st, "menus", {"start_MB", "highest_MB", "looks_MB", "pictures_MB"});
+}
+BENCHMARK(BM_MemoryOnContentsMenus)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+int menusChild() {
+    stage::Headless h(courseware::registerKinds);
+    QImage img(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    courseware::Shell* shell = startPainted(h, img);
+    double start = residentKb() / 1024.0, highest = start;
+    for (const auto& path : contentScreens()) {
+        if (path.find("caidan") == std::string::npos) continue;
+        testing_support::askShellFor(*shell, path);
+        for (int f = 0; f < 90; ++f) {
+            h.advance(1000.0 / 24);
+            paintFrame(*h.stage, img);
+            highest = std::max(highest, residentKb() / 1024.0);
+        }
+    }
+    std::printf("%.1f %.1f %.2f %.2f\n", start, highest, stage::keptLookBytes() / 1048576.0,
+                stage::keptPictureBytes() / 1048576.0);
+    return 0;
+}
+
 int memoryChild() {
     stage::Headless h(courseware::registerKinds);
-    h.stage->quiet = true;
-    courseware::Shell* shell = testing_support::startShell(h);
     QImage img(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-    paintFrame(*h.stage, img, true);
+    courseware::Shell* shell = startPainted(h, img);
     std::printf("%.1f", residentKb() / 1024.0);
     for (int walk = 0; walk < 3; ++walk) {
         for (const auto& path : contentScreens()) {
@@ -519,7 +755,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc > 1 && std::strncmp(argv[1], "--child=", 8) == 0) {
         std::string what = argv[1] + 8;
-        return what == "first-frame" ? firstFrameChild() : what == "memory" ? memoryChild() : 2;
+        return what == "first-frame" ? firstFrameChild() : what == "memory" ? memoryChild() : what == "menus" ? menusChild() : 2;
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

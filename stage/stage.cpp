@@ -226,6 +226,7 @@ void Holder::unload() {
         // A screen has gone: keep few of its pictures, and give the memory it held back rather
         // than keep it mapped.
         keepRenderedPictures(4ll << 20);
+        keepLooks(4ll << 20);
         malloc_trim(0);
     });
 }
@@ -645,23 +646,62 @@ void Stage::markDirtyArea(Element* e, QRectF window) {
     addDirty(window.adjusted(-r.margin, -r.margin, r.margin, r.margin));
 }
 
-QRectF Stage::takeDirtyRect() {
+namespace {
+double area(const QRectF& r) { return r.width() * r.height(); }
+}  // namespace
+
+void Stage::addDirty(QRectF r) {
+    if (r.isNull()) return;
+    // A rectangle that overlaps or adjoins another grows it (their box costs no more to paint
+    // than the two); past a few rectangles the two whose box adds the least area join.
+    for (;;) {
+        auto near = std::find_if(dirty_.begin(), dirty_.end(),
+                                 [&](const QRectF& d) { return area(d.united(r)) <= area(d) + area(r); });
+        if (near == dirty_.end()) break;
+        r = r.united(*near);
+        dirty_.erase(near);
+    }
+    dirty_.push_back(r);
+    while (dirty_.size() > kDirtyRects) {
+        size_t a = 0, b = 1;
+        double least = 1e300;
+        for (size_t i = 0; i < dirty_.size(); ++i)
+            for (size_t k = i + 1; k < dirty_.size(); ++k) {
+                double added = area(dirty_[i].united(dirty_[k])) - area(dirty_[i]) - area(dirty_[k]);
+                if (added < least) least = added, a = i, b = k;
+            }
+        QRectF joined = dirty_[a].united(dirty_[b]);
+        dirty_.erase(dirty_.begin() + static_cast<long>(b));
+        dirty_.erase(dirty_.begin() + static_cast<long>(a));
+        addDirty(joined);
+    }
+}
+
+std::vector<QRectF> Stage::takeDirtyRegion() {
     QRectF full(0, 0, width(), height());
-    QRectF r = dirty_;
     for (auto& w : changed_)
         if (auto e = w.lock()) {
             Reach at = reach(e.get(), false);
             if (!at.attached || !at.shown) continue;
-            QRectF b = e->bounds(nullptr).adjusted(-at.margin, -at.margin, at.margin, at.margin);
-            r = r.isNull() ? b : r.united(b);
+            addDirty(e->bounds(nullptr).adjusted(-at.margin, -at.margin, at.margin, at.margin));
         }
     changed_.clear();
-    dirty_ = QRectF();
+    std::vector<QRectF> region = std::move(dirty_);
+    dirty_.clear();
     if (dirtyAll_) {
         dirtyAll_ = false;
-        return full;
+        return {full};
     }
-    return r.intersected(full);
+    std::vector<QRectF> shown;
+    for (const QRectF& r : region)
+        if (QRectF in = r.intersected(full); !in.isEmpty()) shown.push_back(in);
+    return shown;
+}
+
+QRectF Stage::takeDirtyRect() {
+    QRectF box;
+    for (const QRectF& r : takeDirtyRegion()) box = box.isNull() ? r : box.united(r);
+    return box;
 }
 
 }  // namespace stage

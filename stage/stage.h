@@ -293,13 +293,22 @@ public:
     // Paints what lies in `clip` (stage units; empty: everything) through the painter's
     // transform from stage units to device pixels.
     void paint(QPainter& p, QRectF clip = QRectF());
+    // The same for what lies in any of the rectangles (none: everything).
+    void paint(QPainter& p, const std::vector<QRectF>& clip);
     void markDirty(Element* e);
     // Only `window` (window coordinates) of what `e` shows has changed.
     void markDirtyArea(Element* e, QRectF window);
     void markAllDirty() { dirtyAll_ = true; }
-    bool needsPaint() const { return dirtyAll_ || !dirty_.isEmpty() || !changed_.empty(); }
-    // The region (stage units) to repaint, and forget it.
+    bool needsPaint() const { return dirtyAll_ || !dirty_.empty() || !changed_.empty(); }
+    // The region (stage units) to repaint, as a few rectangles, and forget it.
+    std::vector<QRectF> takeDirtyRegion();
+    // The box around that region, and forget it.
     QRectF takeDirtyRect();
+    static constexpr size_t kDirtyRects = 6;  // at most this many rectangles in a region
+    // While painting: false when a line from `a` to `b` (window coordinates) with `reach` around
+    // it lies wholly outside the region being painted, so that drawing it would show nothing
+    // (always true inside an element's effects, whose images hold more than the region).
+    bool lineInRegion(QPointF a, QPointF b, double reach) const;
 
     // Bookkeeping used by scene instances and holders.
     void addInstance(SceneInstance* s);
@@ -317,7 +326,8 @@ private:
     Element* hit(Element* e, QPointF windowPt, const QTransform& parentToWindow);
     void updateHover(Element* target);
     void paintElement(QPainter& p, Element& e, double opacity, const QTransform& toWindow, bool force = false);
-    void paintWithEffects(QPainter& p, Element& e, double opacity, const QTransform& toWindow);
+    // False when its effects do not fit and it is to be painted plainly.
+    bool paintWithEffects(QPainter& p, Element& e, double opacity, const QTransform& toWindow);
     QImage renderEffects(Element& e, const QTransform& toWindow, QRect device);
     // How a change of an element reaches the screen; `touch` also tells its ancestors.
     struct Reach {
@@ -327,11 +337,12 @@ private:
         double margin = 2;      // around its box: antialiasing and the glows it lies in
     };
     Reach reach(Element* e, bool touch);
-    void addDirty(QRectF r) { dirty_ = dirty_.isNull() ? r : dirty_.united(r); }
+    void addDirty(QRectF r);
+    bool inClip(const QRectF& r) const;
     uint64_t serial_ = 0;
     int offscreen_ = 0;  // depth of offscreen passes for effects under way  // changes counted, for the images kept of elements with effects
     QTransform base_;  // window (stage) to device
-    QRectF clip_;
+    std::vector<QRectF> clip_;  // the region being painted
     void runDue(double until);
 
     SceneLibrary& lib_;
@@ -362,7 +373,7 @@ private:
     QPointF dragOffset_;
     std::vector<std::weak_ptr<Element>> hoverChain_;
     bool hand_ = false;
-    QRectF dirty_;
+    std::vector<QRectF> dirty_;
     bool dirtyAll_ = true;
     std::vector<std::weak_ptr<Element>> changed_;
     bool processing_ = false;

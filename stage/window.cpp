@@ -62,8 +62,8 @@ void StageWidget::schedule() {
 void StageWidget::pump() {
     stage_.process();
     if (stage_.needsPaint()) {
-        QRectF r = stage_.takeDirtyRect();
-        if (!r.isEmpty()) update(Letterbox(stage_, size()).toDevice(r));
+        Letterbox box(stage_, size());
+        for (const QRectF& r : stage_.takeDirtyRegion()) update(box.toDevice(r));
     }
     // Changing the cursor is a request to the window system: made only when the hand comes or goes.
     if (stage_.handUnderPointer() != hand_) {
