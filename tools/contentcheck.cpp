@@ -8,6 +8,7 @@
 // checked. With --timing-warnings the two timing rules only warn (another speech engine's voice
 // may run a little longer or shorter, and the program still runs): the build that ./run.sh makes.
 #include <QGuiApplication>
+#include <algorithm>
 #include <iostream>
 #include <set>
 #include <vector>
@@ -99,7 +100,16 @@ int main(int argc, char** argv) {
         report(brokenArt(*h.library, *def, artChecked));
         report(contentrules::distortedPictures(*def));
         bool skipped = false;
-        timing(contentrules::storyDrift(*def, contentrules::wavSeconds, contentrules::spokenLineSeconds, 0.5, &skipped));
+        // A story whose pictures are not where its words start them is wrong in any voice; how far
+        // they drift depends on the voice.
+        auto unspokenLength = [](const stage::SoundDef&) { return -1.0; };
+        auto noLines = [](const stage::SoundDef&) { return std::vector<double>(); };
+        std::vector<std::string> shape = contentrules::storyDrift(*def, unspokenLength, noLines, 0.5);
+        report(shape);
+        std::vector<std::string> drift;
+        for (const auto& l : contentrules::storyDrift(*def, contentrules::wavSeconds, contentrules::spokenLineSeconds, 0.5, &skipped))
+            if (std::find(shape.begin(), shape.end(), l) == shape.end()) drift.push_back(l);
+        timing(drift);
         unspoken += skipped;
         timing(contentrules::longInstructions(*def, contentrules::wavSeconds));
         // Run the scene's set-up: the screen reports every element or sound it cannot find.
