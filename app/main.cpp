@@ -5,15 +5,18 @@
 
 #include "screens/kinds.h"
 #include "stage/headless.h"
+#include "stage/startfault.h"
 #include "stage/window.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Maple Math");
 
-    stage::SceneLibrary library(stage::defaultContentDir(), stage::defaultVoiceDir());
+    const stage::DataFolders& data = stage::programData();
+    stage::SceneLibrary library(data.content, data.voice);
     stage::Registry registry;
     courseware::registerKinds(registry);
+    stage::registerStartFault(registry);
     stage::RealClock clock;
     stage::SeededRandom random(static_cast<uint64_t>(QDateTime::currentMSecsSinceEpoch()));
     stage::QtSoundBackend sound;
@@ -38,10 +41,10 @@ int main(int argc, char** argv) {
     auto shell = std::make_shared<stage::Holder>(st);
     shell->setName("start");
     st.root().addChild(shell);
-    shell->load("start");
     if (QScreen* screen = window.screen()) window.setGeometry(screen->geometry());
     window.showFullScreen();
-    st.process();
+    // Without its start scene the program says what is missing, and where it looked.
+    stage::loadStart(*shell, st, data);
     window.schedule();
     int rc = QApplication::exec();
     shell->unload();

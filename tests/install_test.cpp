@@ -8,10 +8,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <climits>
+#include <set>
 #include <cmath>
 
 #include "screens/presentation/storytiming.h"
 #include "stage/files.h"
+#include "stage/startfault.h"
 #include "tests/support.h"
 #include "tools/contentrules.h"
 
@@ -290,4 +292,62 @@ TEST(StoryTiming, WithoutFittingLineLengthsAStoryKeepsItsOwnTiming) {
         for (const auto& l : h.debugLines()) said = said || l.find(c.message) != std::string::npos;
         EXPECT_TRUE(said) << c.what;
     }
+}
+
+// ---- Without its start scene ---------------------------------------------------------------------
+
+TEST(StartFault, WithoutAStartSceneAPlainScreenSaysWhatIsMissingAndItsExitButtonQuits) {
+    QTemporaryDir tmp;
+    QString t = tmp.path();
+    QDir().mkpath(t + "/unreadable/share/courseware/content/start.scene");  // a folder in its place
+    QDir().mkpath(t + "/broken/share/courseware/content");
+    writeFile(t + "/broken/share/courseware/content/start.scene", "scene class=shell\nrect 0 0 9\n");
+    struct Case {
+        const char* what;
+        const char* program;
+        std::vector<std::string> says;
+    } cases[] = {
+        {"no content folder", "none/bin", {"Its content folder is missing.", "/none/bin/share/courseware/content",
+                                           "/none/share/courseware/content"}},
+        {"a folder where the start scene should be", "unreadable/bin",
+         {"start.scene in " + (t + "/unreadable/share/courseware/content").toStdString() + ") does not load",
+          "is a folder, not a file"}},
+        {"a start scene that does not parse", "broken/bin", {"content/start.scene:2", "/broken/bin/share/courseware"}},
+    };
+    for (const auto& c : cases) {
+        QDir().mkpath(t + "/" + c.program);
+        stage::DataFolders data = stage::findDataFolders((t + "/" + c.program).toStdString());
+        stage::Headless h(nullptr, data.content, data.voice);
+        courseware::registerKinds(h.registry);
+        stage::registerStartFault(h.registry);
+        auto holder = std::make_shared<stage::Holder>(*h.stage);
+        h.stage->root().addChild(holder);
+        EXPECT_FALSE(stage::loadStart(*holder, *h.stage, data)) << c.what;
+        h.advance(100);
+        auto* why = dynamic_cast<stage::TextField*>(h.find("why"));
+        ASSERT_NE(why, nullptr) << c.what;
+        for (const auto& s : c.says) EXPECT_NE(why->value().find(s), std::string::npos) << c.what << ": " << why->value();
+        // Words are drawn, not one colour over the whole window, and the red exit button.
+        QImage img = h.render(1280, 720);
+        std::set<QRgb> colours;
+        for (int y = 90; y < 150; y += 2)
+            for (int x = 80; x < 700; x += 2) colours.insert(img.pixel(x, y));
+        EXPECT_GT(colours.size(), 2u) << c.what;
+        QColor exit = img.pixelColor(1096, 20);
+        EXPECT_TRUE(exit.red() > 200 && exit.green() < 100) << c.what;
+        // The exit button lies where the shell's window buttons are, and quits.
+        h.stage->windowState = 1;
+        h.click(QPointF(1110, 20));
+        EXPECT_EQ(h.stage->windowState, 2) << c.what;
+        holder->unload();
+        holder->removeFromParent();
+    }
+    // With its content the program starts as ever.
+    stage::Headless h(courseware::registerKinds);
+    stage::registerStartFault(h.registry);
+    auto holder = std::make_shared<stage::Holder>(*h.stage);
+    h.stage->root().addChild(holder);
+    EXPECT_TRUE(stage::loadStart(*holder, *h.stage, stage::programData()));
+    EXPECT_EQ(h.find("why"), nullptr);
+    holder->unload();
 }
