@@ -1,7 +1,6 @@
 // The courseware: one full-screen window showing the shell's scene.
 #include <QApplication>
 #include <QDateTime>
-#include <QScreen>
 
 #include "screens/kinds.h"
 #include "stage/headless.h"
@@ -24,15 +23,12 @@ int main(int argc, char** argv) {
 
     stage::StageWidget window(st);
     window.setWindowTitle("Maple Math");
-    window.resize(1280, 720);
     st.windowRequest = [&](int state) {
         st.windowState = state;
         if (state == 0) {
-            window.showNormal();
+            window.showWindowed();
         } else if (state == 1) {
-            // Without a window manager full screen is only a request: cover the screen ourselves.
-            if (QScreen* screen = window.screen()) window.setGeometry(screen->geometry());
-            window.showFullScreen();
+            window.showFull();
         } else {
             QApplication::quit();
         }
@@ -41,8 +37,7 @@ int main(int argc, char** argv) {
     auto shell = std::make_shared<stage::Holder>(st);
     shell->setName("start");
     st.root().addChild(shell);
-    if (QScreen* screen = window.screen()) window.setGeometry(screen->geometry());
-    window.showFullScreen();
+    window.showFull();
     // Without its start scene the program says what is missing, and where it looked.
     stage::loadStart(*shell, st, data);
     window.schedule();

@@ -7,13 +7,19 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <climits>
 #include <set>
 #include <cmath>
+#include <cstring>
 
 #include "screens/presentation/storytiming.h"
 #include "stage/files.h"
 #include "stage/startfault.h"
+#include "stage/window.h"
 #include "tests/support.h"
 #include "tools/contentrules.h"
 
@@ -350,4 +356,90 @@ TEST(StartFault, WithoutAStartSceneAPlainScreenSaysWhatIsMissingAndItsExitButton
     EXPECT_TRUE(stage::loadStart(*holder, *h.stage, stage::programData()));
     EXPECT_EQ(h.find("why"), nullptr);
     holder->unload();
+}
+
+// ---- Sound that comes back -----------------------------------------------------------------------
+
+// The machine as the sound device sees it: a server that starts later, outputs that come and go.
+TEST(SoundDevice, IsLookedForAgainUntilFoundAndQtIsNotAskedBeforeAServerAnswers) {
+    bool server = false, output = false;
+    int asked = 0;
+    stage::SoundDevice d([&] { return server; }, [&] { return ++asked, output; });
+    struct Step {
+        const char* what;
+        bool server, output, changed;  // the machine, and whether Qt reports a change first
+        bool available;
+        int asked;  // the times Qt was asked for an output so far
+    } steps[] = {
+        {"started before the sound server", false, false, false, false, 0},
+        {"a sound later, still no server", false, false, false, false, 0},
+        {"the server starts, its sink not yet", true, false, false, false, 1},
+        {"the next sound asks again", true, false, false, false, 2},
+        {"the sink is there at the next sound", true, true, false, true, 3},
+        {"and stays found", true, true, false, true, 3},
+        {"Qt reports the output gone", true, false, true, false, 5},
+        {"Qt reports an output again", true, true, true, true, 6},
+    };
+    for (const auto& s : steps) {
+        server = s.server, output = s.output;
+        if (s.changed) d.outputsChanged();
+        EXPECT_EQ(d.available(), s.available) << s.what;
+        EXPECT_EQ(asked, s.asked) << s.what;
+        EXPECT_EQ(d.connected(), s.asked > 0) << s.what;
+    }
+}
+
+TEST(SoundDevice, AServerAnswersOnItsSocketOnly) {
+    QTemporaryDir runtime;
+    const QByteArray runtimeWas = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    qunsetenv("PULSE_SERVER");
+    qunsetenv("PULSE_RUNTIME_PATH");
+    bool system = stage::soundServerAnswers();  // a server for the whole machine, if there is one
+    QDir().mkpath(runtime.path() + "/pulse");
+    writeFile(runtime.path() + "/pulse/native", "");  // a file, not a socket
+    EXPECT_EQ(stage::soundServerAnswers(), system);
+    QFile::remove(runtime.path() + "/pulse/native");
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::string path = (runtime.path() + "/pulse/native").toStdString();
+    ASSERT_LT(path.size(), sizeof addr.sun_path);
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    EXPECT_EQ(stage::soundServerAnswers(), system) << "a socket nobody listens on";
+    ASSERT_EQ(::listen(fd, 4), 0);
+    EXPECT_TRUE(stage::soundServerAnswers());
+    ::close(fd);
+    qputenv("PULSE_SERVER", "tcp:localhost");
+    EXPECT_TRUE(stage::soundServerAnswers()) << "a server named is left to Qt's client";
+    qunsetenv("PULSE_SERVER");
+    if (runtimeWas.isEmpty()) qunsetenv("XDG_RUNTIME_DIR");
+    else qputenv("XDG_RUNTIME_DIR", runtimeWas);
+}
+
+// ---- The normal window ---------------------------------------------------------------------------
+
+TEST(NormalWindow, LiesOnTheScreenAtTheSizeItHadOrADefaultCentred) {
+    const QRect hd(0, 0, 1920, 1080), panel(0, 32, 1920, 1048), small(0, 0, 800, 480), right(1920, 0, 1280, 1024);
+    struct Case {
+        const char* what;
+        QRect available, was, expected;
+    } cases[] = {
+        {"the first time: two thirds of the screen, centred", hd, QRect(), QRect(320, 180, 1280, 720)},
+        {"below a panel: the height decides", panel, QRect(), QRect(340, 207, 1240, 698)},
+        {"a small screen: not below the window's own minimum", small, QRect(), QRect(80, 60, 640, 360)},
+        {"on a second screen", right, QRect(), QRect(2133, 272, 853, 479)},
+        {"where it was", hd, QRect(100, 200, 900, 500), QRect(100, 200, 900, 500)},
+        {"its title bar off the top: moved down", hd, QRect(100, 0, 900, 500), QRect(100, 40, 900, 500)},
+        {"off the right and the bottom: moved back", hd, QRect(1500, 900, 900, 500), QRect(1020, 580, 900, 500)},
+        {"full size was never a normal window", hd, QRect(0, 0, 1920, 1080), QRect(320, 180, 1280, 720)},
+    };
+    for (const auto& c : cases) {
+        QRect g = stage::normalGeometry(c.available, c.was);
+        EXPECT_EQ(g, c.expected) << c.what;
+        EXPECT_TRUE(c.available.contains(g)) << c.what;
+        EXPECT_GE(g.top() - c.available.top(), c.was.isValid() && c.was != c.available ? 40 : 1) << c.what;
+    }
 }
