@@ -402,7 +402,7 @@ struct PictureSource {
     std::string problem;  // why it cannot be shown; empty when it can
 };
 
-constexpr uint64_t kMaxPictureBytes = 8u << 20;
+constexpr uint64_t kMaxPictureBytes = kMaxPictureFile;
 
 // Why SVG text cannot be shown, or empty. Art refers to nothing outside itself: an href that is
 // not a fragment of the same document ("#id") would let a picture show any file on the computer.
@@ -456,12 +456,18 @@ void loadPicture(const std::string& file, PictureSource& src) {
     QBuffer buf(&data);
     buf.open(QIODevice::ReadOnly);
     QImageReader r(&buf);
-    r.setAllocationLimit(64);
+    r.setAllocationLimit(static_cast<int>(kMaxPictureDecoded >> 20));
     QByteArray format = r.format().toLower();
     if (format == "svg" || format == "svgz") {
         // SVG under another name would be drawn without the check above.
         src.problem = "holds SVG but is not named .svg";
         return;
+    }
+    // Its size from its header, before anything is decoded.
+    int w = 0, h = 0;
+    if (rasterHeaderSize(bytes, w, h)) {
+        src.problem = rasterSizeProblem(w, h);
+        if (!src.problem.empty()) return;
     }
     src.image = r.read();
     if (src.image.isNull()) {

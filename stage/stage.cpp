@@ -56,30 +56,8 @@ std::vector<std::string> Registry::screenKinds() const {
 // ---- Sound files -----------------------------------------------------------------------------
 
 double wavDurationMs(const std::string& file) {
-    std::string h, why;
-    uint64_t fileSize = 0;
-    if (!readRegularFile(file, 4096, h, fileSize, why)) return 0;
-    if (h.size() < 44 || std::memcmp(h.data(), "RIFF", 4) != 0 || std::memcmp(h.data() + 8, "WAVE", 4) != 0)
-        return 0;
-    auto u32 = [&](uint64_t at) {
-        const auto* d = reinterpret_cast<const unsigned char*>(h.data() + at);
-        return static_cast<uint32_t>(d[0] | (d[1] << 8) | (d[2] << 16) | (static_cast<uint32_t>(d[3]) << 24));
-    };
-    // Walk the chunks of the header; offsets are 64-bit, so no chunk size can wrap them.
-    uint32_t byteRate = 0;
-    uint64_t at = 12;
-    while (at + 8 <= h.size()) {
-        uint32_t size = u32(at + 4);
-        if (std::memcmp(h.data() + at, "fmt ", 4) == 0 && at + 20 <= h.size()) byteRate = u32(at + 16);
-        if (std::memcmp(h.data() + at, "data", 4) == 0) {
-            if (!byteRate) return 0;
-            // espeak-ng writes an unknown length into a streamed header; use the file size then.
-            uint64_t data = size == 0xFFFFFFFFu || size == 0 ? fileSize - std::min(fileSize, at + 8) : size;
-            return 1000.0 * static_cast<double>(data) / byteRate;
-        }
-        at += 8 + static_cast<uint64_t>(size) + (size & 1);
-    }
-    return 0;
+    double ms = 0;
+    return wavProblem(file, ms).empty() ? ms : 0;
 }
 
 // ---- Scene instances -------------------------------------------------------------------------
@@ -131,6 +109,11 @@ bool SceneInstance::start(const Registry& reg, std::string& error) {
     if (f) {
         screen_ = (*f)(*this);
         if (screen_) screen_->setup();
+    }
+    if (!refusals_.empty()) {
+        error.clear();
+        for (const auto& r : refusals_) error += (error.empty() ? "" : "\n") + r;
+        return false;
     }
     return true;
 }
@@ -547,6 +530,14 @@ void Stage::stopDrag() { drag_.reset(); }
 
 // ---- Sound -----------------------------------------------------------------------------------
 
+namespace {
+// Where a sound the scene did not write itself comes from: ", from content/library/x.lib:3".
+std::string soundSource(const SceneInstance* owner, const SoundDef& s) {
+    if (!owner || s.sourceFile.empty() || s.sourceFile == owner->def().sourceFile) return {};
+    return ", from " + s.sourceFile + ":" + std::to_string(s.line);
+}
+}  // namespace
+
 ChannelId Stage::playSound(SceneInstance* owner, const SoundDef& s) {
     ChannelId id = nextId_++;
     double ms = s.file.empty() ? 0 : wavDurationMs(s.file);
@@ -557,10 +548,9 @@ ChannelId Stage::playSound(SceneInstance* owner, const SoundDef& s) {
         } else if (!s.file.empty()) {
             // Only a WAV whose length can be read goes to the speakers: anything else would fail
             // unheard, and a FIFO would stall whatever opened it.
-            std::string why = notRegularFile(s.file);
+            double none = 0;
             std::string msg = (owner ? owner->def().sourceFile + ": " : std::string()) + "the sound '" + s.name +
-                              "' (" + lib_.contentName(s.file) + ") " +
-                              (why.empty() ? std::string("is not a WAV file that can be played") : why);
+                              "' (" + lib_.contentName(s.file) + soundSource(owner, s) + ") " + wavProblem(s.file, none);
             if (owner) owner->debugOnce(msg);
             else debug(msg);
             played.file.clear();

@@ -177,7 +177,13 @@ public:
     double nextTickAt = 0;
     bool alive = true;
 
-    // Builds the root and runs the screen's set-up; false when the class is unknown.
+    // A fault of the content that leaves the screen unable to work as meant (an answer that can
+    // never be right, an element its data names that is not there): set-up goes on, and then the
+    // scene does not start, with every such message.
+    void refuse(const std::string& text) { refusals_.push_back(text); }
+
+    // Builds the root and runs the screen's set-up; false when the class is unknown, the data does
+    // not fit its schema or the screen refused its content.
     bool start(const Registry& reg, std::string& error);
 
 private:
@@ -188,6 +194,7 @@ private:
     std::unique_ptr<Screen> screen_;
     HandlerList<> enterFrame_;
     std::set<std::string> reported_;
+    std::vector<std::string> refusals_;
 };
 
 // An element that loads a scene into itself. A new load replaces whatever it held or was still

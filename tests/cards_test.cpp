@@ -355,30 +355,19 @@ INSTANTIATE_TEST_SUITE_P(Content, CardScreens, ::testing::ValuesIn(kCardScenes),
     return "lession" + std::to_string(info.param.lesson) + "_" + info.param.page;
 });
 
-TEST(NumberCards, DataThatDoesNotFitTheSceneIsReportedAndTheRestWorks) {
+// Cards and cells the data names but the scene lacks, and a key shorter than the cells: the
+// answer could never be right, so the screen is refused with every fault named at its line.
+TEST(NumberCards, DataThatDoesNotFitTheSceneIsReportedAndTheScreenRefused) {
     stage::Headless h(courseware::registerKinds, testing_support::fixtureDir());
     h.load("cardsbad");
-    auto* s = dynamic_cast<CardScreen*>(h.top()->content()->screen());
-    ASSERT_NE(s, nullptr);
+    EXPECT_FALSE(h.top()->holdsScene());
     auto said = [&](const std::string& part) {
         for (const auto& l : h.debugLines())
             if (l.find("cardsbad") != std::string::npos && l.find(part) != std::string::npos) return true;
         return false;
     };
-    EXPECT_TRUE(said("'a2'")) << "the third card is missing";
-    EXPECT_TRUE(said("'b2'")) << "the third cell is missing";
-    EXPECT_TRUE(said(":15: 'check key' takes one key entry per cell")) << "the key names its line";
-    // The cards that are there still drop onto the cell that is there, and the check runs.
-    QPointF from = h.find("a1")->mapToWindow(QPointF(0, 0)), to = h.find("b1")->mapToWindow(QPointF(0, 0));
-    h.move(from);
-    h.press(from);
-    h.move(to);
-    h.release(to);
-    EXPECT_EQ(s->cards.cellText(1), "7");
-    h.clickOn("da");
-    EXPECT_EQ(s->check.R_W, "cuo");
-    EXPECT_TRUE(said("'b0' is not a clip")) << "a cell that cannot play";
-    h.advance(2000);
-    h.clickOn("restart");
-    EXPECT_EQ(s->cards.cellText(1), "99");
+    EXPECT_TRUE(said(":13: the data names the element 'a2' that the scene does not have")) << "the third card is missing";
+    EXPECT_TRUE(said(":14: the data names the element 'b2' that the scene does not have")) << "the third cell is missing";
+    EXPECT_TRUE(said(":15: the key has 2 entries for 3 cells")) << "the key names its line";
+    EXPECT_TRUE(said(":15: 'check key' takes one key entry per cell"));
 }

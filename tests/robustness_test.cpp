@@ -10,10 +10,16 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <iterator>
 #include <random>
 #include <set>
 
 #include "screens/fillin/tilefill.h"
+#include "screens/games/cardpen.h"
+#include "screens/pens/colouring.h"
+#include "screens/play/rings.h"
+#include "tests/navigate.h"
 #include "tests/support.h"
 
 namespace {
@@ -27,7 +33,7 @@ struct BrokenContent {
         QDir d(dir.path());
         for (const char* f : {"start.scene", "face.scene", "menu.scene"})
             QFile::copy(real + "/" + f, d.filePath(f));
-        for (const char* sub : {"art", "library"}) {
+        for (const char* sub : {"art", "library", "sounds"}) {
             d.mkpath(sub);
             QDirIterator it(real + "/" + sub, QDir::Files);
             while (it.hasNext()) {
@@ -68,6 +74,16 @@ std::string menuWith(const std::string& extra) { return "scene class=contents fr
 // A screen of kind `cls` whose data gives its frame line and then `line`, the file's line 4.
 std::string dataScene(const std::string& cls, const std::string& line) {
     return "scene class=" + cls + "\ndata {\n frame slot=tiandi\n " + line + "\n}\n";
+}
+
+// A real scene of the content with its first `from` written as `to`: the same page, broken in
+// one place (a scene that no longer holds `from` says so, and no row passes on it).
+std::string realScene(const std::string& path, const std::string& from, const std::string& to) {
+    std::ifstream in(stage::defaultContentDir() + "/" + path + ".scene", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t at = text.find(from);
+    if (at == std::string::npos) return "scene class=contents\n# " + path + " no longer holds '" + from + "'\n";
+    return text.replace(at, from.size(), to);
 }
 
 // `n` words, "1 2 3 ...".
@@ -157,7 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"binary", std::string(kBinary, sizeof kBinary - 1), "unexpected character", false},
         FaultCase{"missingelement", "scene class=contents frames=61\ndata {\n stop 61\n}\n",
                   "the screen needs an element 'a1'", true},
-        FaultCase{"missingcell", fillScene("", false), "the screen needs an element 'sa1'", true},
+        FaultCase{"missingcell", fillScene("", false),
+                  "caidan.scene:9: the data names the element 'sa1' that the scene does not have", false},
         FaultCase{"missingnarration", "scene class=narration\ndata {\n frame slot=mofa\n}\n",
                   "the narration 's_qj1' is not in the scene", true},
         FaultCase{"placesitself", "scene class=contents\nsymbol a {\n place a\n}\nplace a name=a1\n",
@@ -241,6 +258,57 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"highlight", "scene class=highlight\nsymbol hl class=highlight {\n data {\n  tiles count=1000000000\n"
                                "  at 1000000000 \"all 1e300\"\n }\n}\nplace hl name=mc0\n",
                   "caidan.scene:4: a highlight clip has 0 to 200 tiles", true},
+        // Content that the stage bounds where it reads it.
+        FaultCase{"wideglow", menuWith("rect 0 0 9 9 glow=#FF0000 glowblur=1000\n"),
+                  "caidan.scene:5:36: 'glowblur' should lie between 0 and 100", false},
+        FaultCase{"longpath", menuWith("path \"M 0 0" + [] {
+                      std::string s;
+                      for (int i = 0; i < 20000; ++i) s += " L " + std::to_string(i % 1280) + " " + std::to_string(i % 720);
+                      return s;
+                  }() + "\"\n"),
+                  "caidan.scene:5:6: bad path data: the path has more than 1000 points", false},
+        FaultCase{"latin1", menuWith("text t 0 0 99 40 text=\"caf\xe9\"\n"), "caidan.scene:5:27: the bytes 0xE9 are not UTF-8",
+                  false},
+        FaultCase{"importcycle", "scene class=contents\nimport library/loop1\n",
+                  "imports itself: library/loop1.lib > library/loop2.lib > library/loop1.lib", false,
+                  [](const QDir& d) {
+                      file("library/loop1.lib", "import library/loop2\n")(d);
+                      file("library/loop2.lib", "import library/loop1\n")(d);
+                  }},
+        // Screens whose answer can never be right with what they give, each a real page broken in
+        // one place.
+        FaultCase{"keyentrynotile", realScene("menu/lession12/tiandi2", "key f \"1 0 0\"", "key f \"1 0 42\""),
+                  "caidan.scene:20: the key entry '42' of the cells f is on no tile (the tiles carry 0 1 2", false},
+        FaultCase{"notiles", realScene("menu/lession12/tiandi2", "tiles 11 labels=index+0", "tiles 0"),
+                  "caidan.scene:16: the key entry '4' of the cells b is on no tile (the screen has no tiles)", false},
+        FaultCase{"targetnopiece", realScene("menu/lession10/tiandi1", "target b2 piece=a2", "target b2 piece=a9"),
+                  "caidan.scene:20: the target b2 wants the piece 'a9', which is none of the pieces a1 to a5", false},
+        FaultCase{"pickmorethanitems", realScene("menu/lession17/lian1", "circles mc 6 pick=3", "circles mc 6 pick=9"),
+                  "caidan.scene:36: 'pick=9' of 6 items can never be circled", false},
+        FaultCase{"circlesnosum", realScene("menu/lession17/lian1", "pick=3 total=7", "pick=3 total=700"),
+                  "caidan.scene:36: no 3 of the items mc0 to mc5 add up to 700", false},
+        FaultCase{"swatchkeyshort", realScene("menu/lession18/tiandi4", "key \"2 6 3 5 4\"", "key \"2 6 3\""),
+                  "caidan.scene:14: the key gives 3 cells, and the scene has 5 (btn0 to btn4)", false},
+        FaultCase{"swatchnoframe", realScene("menu/lession18/tiandi4", "key \"2 6 3 5 4\"", "key \"2 6 3 5 9\""),
+                  "caidan.scene:14: the key entry 9 is a frame that no swatch gives (the 5 swatches give 2 to 6)", false},
+        FaultCase{"circlednothing", realScene("menu/lession16/tiandi3", "circled=\"4\"", "circled=\"\""),
+                  "caidan.scene:13: 'circled' names no ring: the screen would be right with nothing circled", false},
+        FaultCase{"sortingoneframe", realScene("menu/lession1/lian1", "frames=3", "frames=1"),
+                  "caidan.scene:17: the scene has 1 frame(s), and its two ways show on frames 2 and 3", false},
+        FaultCase{"sortingkeys", realScene("menu/lession1/lian1", "key c5 \"a2 a4 a6\"", "key c5 \"a2 a4\""),
+                  "the keys of c4 to c5 must name each of the pieces a1 to a6 once", false},
+        FaultCase{"twolabelstencards", realScene("menu/lession2/ketang1", "labels=\"1 2 3 4 5 6 7 8 9 5\"", "labels=\"1 2\""),
+                  "caidan.scene:13: 'cards' gives 2 labels, and the scene has 10 cards (a0 to a9)", false},
+        FaultCase{"wordsonpairsum",
+                  realScene("menu/lession2/ketang1", "labels=\"1 2 3 4 5 6 7 8 9 5\"",
+                            "labels=\"one two three four five six seven eight nine five\""),
+                  "caidan.scene:13: the card label 'one' is no whole number, and 'check pairsum' reckons with the cards' numbers",
+                  false},
+        FaultCase{"pairsumnopairs", realScene("menu/lession2/ketang1", "labels=\"1 2 3 4 5 6 7 8 9 5\"",
+                                              "labels=\"1 2 3 4 5 6 7 8 9 6\""),
+                  "caidan.scene:15: the cards make 4 pair(s) that add up to 10, and the 10 cells want 5", false},
+        FaultCase{"cardkeynocard", realScene("menu/lession14/lian1", "check key key=\"27\"", "check key key=\"72\""),
+                  "caidan.scene:14: the key wants '72' on 1 cell(s), and 0 card(s) carry it", false},
         FaultCase{"externalsvg", menuWith("image art/out.svg 0 0 9 9\n"), "the picture 'art/out.svg' refers to '/etc/",
                   true,
                   file("art/out.svg", "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'>"
@@ -276,6 +344,52 @@ TEST(ExtremeContent, CardLabelsAtTheEndsOfIntNeverOverflowAJudgement) {
         EXPECT_EQ(s->check.R_W, "cuo");
         c.advance(4000);
     }
+}
+
+// ---- The fuzz seeds ------------------------------------------------------------------------------
+
+// The fuzz targets grow their inputs from the seeds: each seed is a scene that loads as the target
+// loads it and starts its screen without a content problem, and every screen kind of the content
+// has one, so that what grows from them reaches every kind.
+TEST(FuzzSeeds, EverySeedStartsItsScreenAndEveryScreenKindOfTheContentHasOne) {
+    auto classOf = [](const std::string& text) {
+        size_t at = text.find("class=", text.find("\nscene ") == std::string::npos ? text.find("scene ") : text.find("\nscene "));
+        if (at == std::string::npos) return std::string();
+        size_t end = text.find_first_of(" \n", at);
+        return text.substr(at + 6, end - at - 6);
+    };
+    auto read = [](const QString& f) {
+        QFile in(f);
+        return in.open(QIODevice::ReadOnly) ? in.readAll().toStdString() : std::string();
+    };
+    std::set<std::string> kinds;
+    QDirIterator content(QString::fromStdString(stage::defaultContentDir()), {"*.scene"}, QDir::Files,
+                         QDirIterator::Subdirectories);
+    while (content.hasNext())
+        if (std::string c = classOf(read(content.next())); !c.empty()) kinds.insert(c);
+    ASSERT_GT(kinds.size(), 20u);
+    std::set<std::string> seeded;
+    int seeds = 0;
+    QDirIterator it(COURSEWARE_FUZZ_CORPUS, QDir::Files);
+    while (it.hasNext()) {
+        QString f = it.next();
+        SCOPED_TRACE(f.toStdString());
+        ++seeds;
+        std::string text = read(f);
+        stage::Headless h(courseware::registerKinds);
+        std::string err;
+        ASSERT_NE(h.library->addScene("fuzz", text, err), nullptr) << err;
+        h.load("fuzz");
+        h.advance(2500);
+        EXPECT_TRUE(h.top()->holdsScene()) << (h.debugLines().empty() ? "" : h.debugLines().back());
+        for (const auto& l : h.debugLines()) {
+            EXPECT_EQ(l.find("content/fuzz.scene"), std::string::npos) << l;
+            EXPECT_EQ(l.find("cannot load"), std::string::npos) << l;
+        }
+        seeded.insert(classOf(text));
+    }
+    EXPECT_GE(seeds, static_cast<int>(kinds.size()));
+    for (const auto& k : kinds) EXPECT_TRUE(seeded.count(k)) << "no seed of the screen kind '" << k << "'";
 }
 
 // ---- A random child ----------------------------------------------------------------------------
@@ -314,6 +428,7 @@ struct RandomChild {
     std::mt19937 rng;
     // What the walk reached.
     std::set<std::string> screens;
+    std::string lastPath;
     long deepPresses = 0, dragsFromTakers = 0, solved = 0, rightMovies = 0, answers = 0, paints = 0;
 
     int pick(int n) { return static_cast<int>(rng() % static_cast<unsigned>(std::max(n, 1))); }
@@ -336,28 +451,126 @@ struct RandomChild {
         return false;
     }
 
+    // What the walk reached, by screen kind: visits, solves and right-answer movies.
+    std::map<std::string, long> visits, solves, rights;
+
+    // The cards to lay on the cells for a check of cards: the key, or for pair sums pairs of card
+    // labels that add up to the total (empty when the cards make none).
+    static std::vector<std::string> rightCards(const courseware::NumberCards& cards, const courseware::CardCheck& rule) {
+        if (rule.form == courseware::CardCheck::Form::Key) return rule.key;
+        if (rule.form != courseware::CardCheck::Form::PairSum) return {};
+        std::multiset<long long> left;
+        for (int i = 0; i < cards.aNum(); ++i) left.insert(stage::textToInt(cards.card(i)->text()));
+        std::vector<std::string> lay;
+        while (static_cast<int>(lay.size()) + 1 < cards.bNum()) {
+            bool found = false;
+            for (auto it = left.begin(); it != left.end() && !found; ++it) {
+                long long v = *it;
+                left.erase(it);
+                if (auto other = left.find(rule.total - v); other != left.end()) {
+                    left.erase(other);
+                    lay.push_back(std::to_string(v));
+                    lay.push_back(std::to_string(rule.total - v));
+                    found = true;
+                } else {
+                    left.insert(v);
+                    break;
+                }
+            }
+            if (!found) return {};
+        }
+        return lay;
+    }
+
+    // Circles, with the circling pen in hand, `pick` items of each group that add up to its total.
+    bool circleRight(const courseware::CardPenScreen& s) {
+        if (s.groups.empty()) return true;
+        c.clickEl("pen");
+        for (const auto& g : s.groups) {
+            std::vector<stage::Element*> items;
+            for (const auto& h : g.items)
+                if (h.get()) items.push_back(h.get());
+            int n = static_cast<int>(items.size());
+            if (n > 20) return false;
+            int chosen = -1;
+            for (int mask = 0; mask < (1 << n) && chosen < 0; ++mask) {
+                if (__builtin_popcount(static_cast<unsigned>(mask)) != g.pick) continue;
+                long long sum = 0;
+                for (int i = 0; i < n; ++i)
+                    if (mask & (1 << i)) sum += stage::textToInt(items[static_cast<size_t>(i)]->text());
+                if (sum == g.total) chosen = mask;
+            }
+            if (chosen < 0) return false;
+            for (int i = 0; i < n; ++i)
+                if (chosen & (1 << i)) c.click(c.at(*items[static_cast<size_t>(i)]));
+        }
+        return true;
+    }
+
     // Presses "restart", lays a right answer from the screen's data with the pointer where the
     // screen kind says how, and presses the check mark.
     void solve(stage::Clip& root) {
-        auto* fill = dynamic_cast<courseware::TileFillScreen*>(root.scene()->screen());
-        auto* cards = dynamic_cast<courseware::CardScreen*>(root.scene()->screen());
+        stage::Screen* screen = root.scene()->screen();
+        const stage::SceneDef& def = root.scene()->def();
+        auto* fill = dynamic_cast<courseware::TileFillScreen*>(screen);
+        auto* cards = dynamic_cast<courseware::CardScreen*>(screen);
+        auto* cardpen = dynamic_cast<courseware::CardPenScreen*>(screen);
+        auto* rings = dynamic_cast<courseware::RingScreen*>(screen);
+        auto* swatches = dynamic_cast<courseware::SwatchColourScreen*>(screen);
+        if (!fill && !cards && !cardpen && !rings && !swatches) return;
+        if (root.find("restart")) c.clickEl("restart");
+        if (c.screenRoot() != &root) return;
         if (fill && fill->fill) {
-            if (root.find("restart")) c.clickEl("restart");
             auto right = testing_support::rightFilling(*fill, testing_support::tileLabels(c, *fill));
             if (!testing_support::fillWith(c, *fill, right)) return;
-        } else if (cards && cards->rule.form == courseware::CardCheck::Form::Key) {
-            if (root.find("restart")) c.clickEl("restart");
-            if (!testing_support::layCards(c, cards->cards, cards->rule.key)) return;
+        } else if (cards) {
+            auto lay = rightCards(cards->cards, cards->rule);
+            if (lay.empty() || !testing_support::layCards(c, cards->cards, lay)) return;
+        } else if (cardpen && cardpen->cards) {
+            auto lay = rightCards(*cardpen->cards, cardpen->rule);
+            if (lay.empty() || !testing_support::layCards(c, *cardpen->cards, lay) || !circleRight(*cardpen)) return;
+        } else if (rings) {
+            // The rings that the data says are circled, with the pen in hand.
+            c.clickEl("mcPen1");
+            for (const auto& n : def.data.children)
+                if (n.kind == "rings")
+                    if (const stage::Value* v = n.prop("circled"))
+                        for (const auto& w : stage::splitWords(v->text)) c.clickEl("quan" + w);
+        } else if (swatches) {
+            // Swatch k sends a cell to frame k + 2: each cell gets the swatch of its key entry.
+            for (size_t i = 0; i < swatches->key.size(); ++i) {
+                c.clickEl("color" + std::to_string(swatches->key[i] - 2));
+                c.clickEl("btn" + std::to_string(i));
+            }
         } else {
             return;
         }
         ++solved;
+        ++solves[def.cls];
         if (c.screenRoot() != &root || !answer(root)) return;
         c.advance(100);
         // The right-answer movie loads over the screen.
         auto* feedback = dynamic_cast<stage::Holder*>(root.find("feedback"));
-        if (feedback && feedback->holdsScene() && feedback->content()->def().path.rfind("menu/dui", 0) == 0)
+        if (feedback && feedback->holdsScene() && feedback->content()->def().path.rfind("menu/dui", 0) == 0) {
             ++rightMovies;
+            ++rights[def.cls];
+        }
+    }
+
+    // Now and then the child goes to a page of the screen kind it has seen least, through the
+    // shell's navigation as the menus would take it there: every kind is reached however the
+    // presses fall.
+    std::map<std::string, std::vector<std::string>> pagesOfKind;
+    bool visitLeastSeen() {
+        courseware::Shell* shell = c.shell();
+        if (!shell || pagesOfKind.empty()) return false;
+        const std::string* least = nullptr;
+        for (const auto& [kind, pages] : pagesOfKind)
+            if (!least || visits[kind] < visits[*least]) least = &kind;
+        const auto& pages = pagesOfKind[*least];
+        testing_support::askShellFor(*shell, pages[static_cast<size_t>(pick(static_cast<int>(pages.size())))]);
+        c.advance(200);
+        return true;
     }
 
     // Presses the check mark where the screen has one that takes the pointer.
@@ -377,15 +590,21 @@ struct RandomChild {
             return;
         }
         std::string path = root->scene()->def().path;
+        const std::string& cls = root->scene()->def().cls;
+        bool arrived = lastPath != path;
+        if (arrived) ++visits[cls];
         screens.insert(path);
+        lastPath = path;
         bool content = path.rfind("menu/lession", 0) == 0 && path.find("/caidan") == std::string::npos;
+        if (pick(60) == 0 && visitLeastSeen()) return;
         // Leave content screens after a while so that the walk reaches everything.
         if (content && pick(40) == 0 && root->find("_back")) {
             c.clickEl("_back");
             c.advance(pick(300));
             return;
         }
-        if (content && pick(25) == 0) {
+        // A kind not yet judged right is tried on arrival; any screen now and then.
+        if (content && ((arrived && rights[cls] == 0) || pick(25) == 0)) {
             solve(*root);
             return;
         }
@@ -448,6 +667,15 @@ TEST(Soak, ARandomChildWalksEveryMenuAndScreen) {
     RandomChild child{c, std::mt19937(static_cast<std::mt19937::result_type>(seed)), {}};
     std::uniform_real_distribution<double> unit(0, 1);
     c.random.set({unit(child.rng), unit(child.rng), unit(child.rng), unit(child.rng), unit(child.rng), unit(child.rng)});
+    // The pages of every screen kind of the content but the shell's own and the feedback movies.
+    for (const auto& path : testing_support::contentScreens()) {
+        if (testing_support::isFeedbackMovie(path) || path == "face") continue;
+        std::string err;
+        auto def = c.library->scene(path, err);
+        ASSERT_NE(def, nullptr) << err;
+        child.pagesOfKind[def->cls].push_back(path);
+    }
+    ASSERT_GT(child.pagesOfKind.size(), 20u);
     c.startShell();
     std::vector<long> menuMemory;
     for (long i = 0; i < events; ++i) {
@@ -470,7 +698,35 @@ TEST(Soak, ARandomChildWalksEveryMenuAndScreen) {
     EXPECT_GT(child.dragsFromTakers, 0);
     EXPECT_GT(child.rightMovies, 0) << "a right answer's movie loaded";
     EXPECT_GT(child.paints, 0);
-    if (events >= 50000 && menuMemory.size() > 10) {
+    std::string reached;
+    for (const auto& [kind, pages] : child.pagesOfKind)
+        reached += " " + kind + " " + std::to_string(child.visits[kind]) + "/" + std::to_string(child.solves[kind]) + "/" +
+                   std::to_string(child.rights[kind]);
+    std::printf("soak: by kind (visits/solves/right answers):%s\n", reached.c_str());
+    if (events >= 4000) {
+        // Every kind was reached, and every kind that the child solves from its data was solved
+        // and judged right.
+        for (const auto& [kind, pages] : child.pagesOfKind) EXPECT_GT(child.visits[kind], 0) << kind;
+        for (const char* kind : {"singlerow", "grid", "listfill", "penfill", "cards", "cardpen", "rings", "swatchcolour"}) {
+            EXPECT_GT(child.solves[kind], 0) << kind;
+            EXPECT_GT(child.rights[kind], 0) << kind;
+        }
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    const bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    const bool sanitized = true;
+#else
+    const bool sanitized = false;
+#endif
+#else
+    const bool sanitized = false;
+#endif
+    // Under the address sanitizer freed memory waits in its quarantine: resident memory then
+    // measures the sanitizer, not the program, so the memory check runs in the plain builds only.
+    if (sanitized) std::printf("soak: memory not checked under the address sanitizer\n");
+    if (!sanitized && events >= 50000 && menuMemory.size() > 10) {
         // Memory on the lesson menu stays flat across rounds once caches are warm.
         long early = menuMemory[menuMemory.size() / 4], late = menuMemory.back();
         EXPECT_LT(late - early, 20 * 1024) << "resident memory grew by " << (late - early) << " kB";

@@ -9,12 +9,15 @@
 // may run a little longer or shorter, and the program still runs): the build that ./run.sh makes.
 #include <QGuiApplication>
 #include <algorithm>
+#include <functional>
 #include <iostream>
 #include <set>
 #include <vector>
 
 #include "screens/kinds.h"
+#include "stage/files.h"
 #include "stage/headless.h"
+#include "tests/navigate.h"
 #include "tools/contentrules.h"
 
 namespace {
@@ -41,15 +44,93 @@ std::vector<std::string> brokenArt(const stage::SceneLibrary& lib, const stage::
                                 lib.contentName(e.file) + "' " + problem);
         }
     }
+    // A sound is blamed where its file is named: a shared one in its library, with the scene that
+    // brought it in.
     for (const auto& s : def.sounds) {
         const stage::SoundDef& sd = s.second;
         if (sd.isNarration() || sd.file.empty() || !checkedFiles.insert(sd.file).second) continue;
-        if (stage::wavDurationMs(sd.file) <= 0)
-            lines.push_back(def.sourceFile + ": the sound '" + sd.name + "' (" + lib.contentName(sd.file) +
-                            ") is not a WAV file that can be played");
+        double ms = 0;
+        std::string problem = stage::wavProblem(sd.file, ms);
+        if (!problem.empty())
+            lines.push_back(sd.sourceFile + ":" + std::to_string(sd.line) + ": the sound '" + sd.name + "' (" +
+                            lib.contentName(sd.file) + ") " + problem +
+                            (sd.sourceFile == def.sourceFile ? "" : " (imported by " + def.sourceFile + ")"));
     }
     return lines;
 }
+
+// Every scene that a press can open: the shell shows each screen in turn, from the cover on, and
+// every element there that takes a click is clicked; whatever a slot of the shell or a holder of
+// the screen starts to load then is a link, and each link is checked as a scene the library can
+// read (a deleted page, a dangling link, a FIFO or a folder in a page's place cannot be).
+class LinkWalk {
+public:
+    LinkWalk(stage::Headless& h, courseware::Shell& shell) : h_(h), shell_(shell) {}
+
+    void run(const std::function<void(const std::string&)>& report) {
+        std::vector<std::string> todo{"face"};
+        seen_.insert("face");
+        while (!todo.empty()) {
+            std::string path = todo.back();
+            todo.pop_back();
+            if (path != "face") testing_support::askShellFor(shell_, path);
+            h_.advance(100);
+            stage::Clip* root = testing_support::shownScreen(shell_);
+            if (!root || root->scene()->def().path != path) continue;  // it did not load: said elsewhere
+            const std::string from = root->scene()->def().sourceFile;
+            for (const auto& [button, to] : links(*root)) {
+                if (!seen_.insert(to).second) continue;
+                std::string err;
+                if (!h_.library->scene(to, err)) {
+                    report(from + ": the element '" + button + "' opens '" + to + "', which cannot load: " + err);
+                    continue;
+                }
+                if (!testing_support::isFeedbackMovie(to)) todo.push_back(to);
+            }
+        }
+    }
+    size_t reached() const { return seen_.size(); }
+
+private:
+    // What each clickable element under `root` starts to load, by the element's name.
+    std::vector<std::pair<std::string, std::string>> links(stage::Clip& root) {
+        std::vector<stage::ElementPtr> clickable;
+        collect(root, clickable);
+        std::vector<std::pair<std::string, std::string>> out;
+        for (const auto& e : clickable) {
+            if (!e->parent() || !root.scene() || !root.scene()->alive) break;
+            stage::PointerEvent ev;
+            ev.type = stage::PointerType::Click;
+            ev.window = e->mapToWindow(QPointF(0, 0));
+            ev.target = e.get();
+            e->dispatch(ev);
+            std::vector<stage::Holder*> holders;
+            for (int k = 1; k <= 2; ++k) holders.push_back(shell_.slot(k));
+            loadingHolders(root, holders);
+            for (stage::Holder* hold : holders)
+                if (hold && hold->loading() && !hold->path().empty()) {
+                    out.emplace_back(e->name(), hold->path());
+                    hold->unload();  // the screen stays shown for the next press
+                }
+        }
+        return out;
+    }
+    static void collect(stage::Element& e, std::vector<stage::ElementPtr>& out) {
+        for (const auto& c : e.children()) {
+            if (c->hasHandlers(stage::PointerType::Click)) out.push_back(c);
+            collect(*c, out);
+        }
+    }
+    static void loadingHolders(stage::Element& e, std::vector<stage::Holder*>& out) {
+        for (const auto& c : e.children()) {
+            if (c->kind() == stage::Element::Kind::Holder) out.push_back(static_cast<stage::Holder*>(c.get()));
+            loadingHolders(*c, out);
+        }
+    }
+    stage::Headless& h_;
+    courseware::Shell& shell_;
+    std::set<std::string> seen_;
+};
 
 }  // namespace
 
@@ -80,6 +161,16 @@ int main(int argc, char** argv) {
         stage::Headless shell(courseware::registerKinds, content, voices);
         top = contentrules::shellTopAreas(shell);
         if (top.empty()) report({content + "/start.scene: the shell shows nothing above its screen slots"});
+    }
+    size_t linked = 0;
+    {
+        stage::Headless nav(courseware::registerKinds, content, voices);
+        nav.stage->quiet = true;
+        if (courseware::Shell* shell = testing_support::startShell(nav)) {
+            LinkWalk walk(nav, *shell);
+            walk.run([&](const std::string& line) { report({line}); });
+            linked = walk.reached();
+        }
     }
     for (const auto& path : contentrules::scenePaths(h.library->contentRoot())) {
         ++scenes;
@@ -136,6 +227,6 @@ int main(int argc, char** argv) {
         std::cerr << problems.size() << " problem(s) in " << scenes << " scenes\n";
         return 1;
     }
-    std::cout << "content: " << scenes << " scenes checked\n";
+    std::cout << "content: " << scenes << " scenes checked, " << linked << " of them opened by a press\n";
     return 0;
 }

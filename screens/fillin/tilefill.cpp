@@ -92,10 +92,14 @@ std::vector<TileFillScreen::Rule> TileFillScreen::readRules(const BaseScreen& s,
         int g = group(*n);
         if (g < 0) continue;
         rules[static_cast<size_t>(g)].key = words(n->args[1].text);
-        if (static_cast<int>(rules[static_cast<size_t>(g)].key.size()) != fill.cellsIn(g))
-            s.problem(n->line, "the cells " + n->args[0].text + " are " + std::to_string(fill.cellsIn(g)) +
-                                   " but the key has " + std::to_string(rules[static_cast<size_t>(g)].key.size()) +
-                                   " entries");
+        int entries = static_cast<int>(rules[static_cast<size_t>(g)].key.size());
+        if (entries != fill.cellsIn(g)) {
+            // Fewer entries than cells can never be met; more are never read.
+            std::string what = "the cells " + n->args[0].text + " are " + std::to_string(fill.cellsIn(g)) +
+                               " but the key has " + std::to_string(entries) + " entries";
+            if (entries < fill.cellsIn(g)) s.refuse(n->line, what);
+            else s.problem(n->line, what);
+        }
     }
     for (const stage::Node* n : s.dataAll("sum")) {
         int g = group(*n);
@@ -118,6 +122,44 @@ void TileFillScreen::setup() {
                                                                     [this] { return openCellsFilled(); }); })
                     : std::function<void()>([this] { check.panduan([this] { return jisuan(); }); }));
     fill->setup();
+    refuseUnmeetable(*this, *fill, rules);
+}
+
+void TileFillScreen::refuseUnmeetable(const BaseScreen& s, const TileFill& fill, const std::vector<Rule>& rules) {
+    const TileFillParams& p = fill.params();
+    s.refuseMissing(s.data("tiles").line, p.tiles);
+    for (const CellGroup& g : p.groups) s.refuseMissing(s.data("cells").line, g.cells);
+    // What the tiles carry once set up: a key entry or a total that no tile carries is never met.
+    std::vector<std::string> labels;
+    std::string shown;
+    for (const auto& t : p.tiles)
+        if (stage::Element* e = s.find(t)) {
+            labels.push_back(e->text());
+            if (labels.size() <= 12) shown += (shown.empty() ? "" : " ") + e->text();
+        }
+    if (labels.size() > 12) shown += " ...";
+    auto carried = [&](const std::string& entry) {
+        if (meets(CellPile::kEmpty, entry)) return true;  // the cell left empty
+        for (const auto& l : labels)
+            if (meets(l, entry)) return true;
+        return false;
+    };
+    auto onNoTile = [&](int line, const std::string& what) {
+        s.refuse(line, what + " is on no tile (" + (labels.empty() ? std::string("the screen has no tiles") : "the tiles carry " + shown) + ")");
+    };
+    bool judged = false;
+    for (size_t g = 0; g < p.groups.size() && g < rules.size(); ++g) {
+        if (p.groups[g].pass != 1) continue;
+        judged = true;
+        if (rules[g].key.empty() && rules[g].total.empty())
+            s.refuse(s.data("cells").line, "the cells " + p.groups[g].name + " are judged but have no key and no sum");
+    }
+    if (!judged) s.refuse(s.data("cells").line, "no cells are judged: the answer can never be right");
+    for (const stage::Node* n : s.dataAll("key"))
+        for (const auto& k : words(n->args[1].text))
+            if (k != "*" && !carried(k)) onNoTile(n->line, "the key entry '" + k + "' of the cells " + n->args[0].text);
+    for (const stage::Node* n : s.dataAll("sum"))
+        if (!carried(n->args[1].text)) onNoTile(n->line, "the sum " + n->args[1].text + " of the cells " + n->args[0].text);
 }
 
 bool TileFillScreen::jisuan() { return flag = judge(*fill, rules); }
