@@ -2,7 +2,8 @@
 # The README's two commands: ./test.sh after ./run.sh in the same folder configures every test
 # (their cmake lines, read from the scripts, on a build folder of this test's own), and ctest fails
 # when it finds none; scripts/deps.sh asks for only what running needs, and as another user than
-# root prints the command that installs the rest, with the apt-get update the root path runs.
+# root prints the command that installs the rest, with the apt-get update the root path runs; the
+# window tests' display helper fails clearly when Xvfb does not start.
 # Usage: scripts_test.sh SOURCE_DIR
 set -euo pipefail
 src=$(realpath "$1")
@@ -54,5 +55,13 @@ printf '#!/bin/sh\necho 0\n' >"$work/bin/id"
 PATH=$work/bin:$PATH "$src/scripts/deps.sh" >/dev/null 2>&1 || true
 [[ $(head -1 "$work/apt.log") == "apt-get update -q" ]] && grep -q '^apt-get install -y -q cmake ' "$work/apt.log" ||
   { echo "FAIL: as root deps.sh does not update and install:"; cat "$work/apt.log"; fail=1; }
+
+# The window tests' display: one Xvfb picks and starts, never the caller's; an Xvfb that does not
+# start is a clear failure.
+printf '#!/bin/sh\necho "cannot open the screen" >&2\nexit 1\n' >"$work/bin/Xvfb"
+chmod +x "$work/bin/Xvfb"
+out=$(DISPLAY=:99 PATH=$work/bin:$PATH bash -c 'source "$1/scripts/xvfb.sh"; start_xvfb 640x480x24; echo "rc=$? DISPLAY=${DISPLAY:-none}"' _ "$src")
+grep -q 'FAIL: Xvfb did not start a display: cannot open the screen' <<<"$out" && grep -q 'rc=1 DISPLAY=none' <<<"$out" ||
+  { echo "FAIL: a display that did not start is not said so:"; echo "$out"; fail=1; }
 [[ -z $fail ]] || exit 1
 echo "1 passed, 0 failed"
