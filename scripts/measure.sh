@@ -4,7 +4,7 @@
 # pulses), idle CPU on the still lesson menu, CPU while a story plays, and resident memory after
 # each walk through every screen (every lesson's contents menu, story, classroom and exercise
 # pages, practice, and a feedback movie on the first exercise page).
-# Not part of the tests: it takes about seven minutes a walk.
+# Not part of the tests: it takes about 9.5 minutes a walk.
 # Usage: scripts/measure.sh [BUILD_DIR] [WALKS]   (defaults: build, 3)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,15 +16,13 @@ for tool in Xvfb xdotool xwd python3; do
 done
 [[ -x $courseware ]] || { echo "no program at $courseware: build it first"; exit 1; }
 
+source scripts/xvfb.sh
 work=$(mktemp -d)
 export XDG_RUNTIME_DIR=$work/runtime && mkdir -m 700 "$XDG_RUNTIME_DIR"
-display=":$((150 + RANDOM % 100))"
-Xvfb "$display" -screen 0 1920x1080x24 -br -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-app=
-trap '[[ -n $app ]] && kill $app 2>/dev/null; kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
-export DISPLAY=$display QT_QPA_PLATFORM=xcb
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+app= XVFB_PID=
+trap '[[ -n $app ]] && kill $app 2>/dev/null; kill $XVFB_PID 2>/dev/null || true; rm -rf "$work"' EXIT
+start_xvfb 1920x1080x24 -br
+export QT_QPA_PLATFORM=xcb
 
 # The first frame: the time from starting the program to the first screenshot that shows the
 # logo's background near the top left corner (screenshots are taken back to back).

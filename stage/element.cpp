@@ -1010,6 +1010,15 @@ Clip::Clip(std::shared_ptr<const SymbolDef> def) : Element(Kind::Clip), def_(std
     }
 }
 
+bool Clip::retime(std::shared_ptr<const SymbolDef> def) {
+    if (!def || !def_ || def->children.size() != def_->children.size()) return false;
+    def_ = std::move(def);
+    total_ = std::max(1, def_->frames);
+    frame_ = std::min(frame_, total_);
+    syncChildren();
+    return true;
+}
+
 void Clip::play() { playing_ = true; }
 void Clip::stop() { playing_ = false; }
 

@@ -331,6 +331,11 @@ public:
     Connection onFrame(int frame, std::function<void()> fn);
     const SymbolDef* symbol() const { return def_.get(); }
     std::shared_ptr<const SymbolDef> symbolPtr() const { return def_; }
+    // Runs the clip on another timeline of the same children in the same order (their spans, keys
+    // and actions may differ), keeping what it has built: a screen times a clip to what the
+    // machine gives (a story's pictures to its spoken words). False, and nothing changed, when
+    // the children differ.
+    bool retime(std::shared_ptr<const SymbolDef> def);
 
     // Advances one frame if playing (the stage's tick).
     void tick();

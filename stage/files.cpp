@@ -7,6 +7,9 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QImageReader>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -145,6 +148,54 @@ uint64_t rasterDecodedBytes(const std::string& path) {
     int w = 0, h = 0;
     if (!rasterHeaderSize(bytes, w, h)) return 0;
     return 4ull * static_cast<uint64_t>(std::max(w, 0)) * static_cast<uint64_t>(std::max(h, 0));
+}
+
+namespace {
+
+#ifndef COURSEWARE_BUILD_DATA
+#define COURSEWARE_BUILD_DATA "share/courseware"
+#endif
+#ifndef COURSEWARE_INSTALLED_DATA
+#define COURSEWARE_INSTALLED_DATA "../share/courseware"
+#endif
+
+std::string canonical(const QString& path) {
+    QString c = QFileInfo(path).canonicalFilePath();
+    return (c.isEmpty() ? QDir::cleanPath(path) : c).toStdString();
+}
+
+}  // namespace
+
+DataFolders findDataFolders(const std::string& programDir) {
+    QDir dir(QString::fromStdString(programDir));
+    std::vector<QString> data;
+    for (const QString& d : {dir.filePath(COURSEWARE_BUILD_DATA), dir.filePath(COURSEWARE_INSTALLED_DATA),
+                             dir.filePath(QStringLiteral("../") + COURSEWARE_BUILD_DATA)}) {
+        QString clean = QDir::cleanPath(d);
+        if (std::find(data.begin(), data.end(), clean) == data.end()) data.push_back(clean);
+    }
+    DataFolders out;
+    int found = -1, folder = -1;
+    for (size_t i = 0; i < data.size(); ++i) {
+        QString content = data[i] + "/content";
+        out.tried.push_back(content.toStdString());
+        if (found < 0 && notRegularFile((content + "/start.scene").toStdString()).empty()) found = static_cast<int>(i);
+        if (folder < 0 && QFileInfo(content).isDir()) folder = static_cast<int>(i);
+    }
+    int pick = found >= 0 ? found : folder >= 0 ? folder : 0;
+    out.found = found >= 0;
+    out.content = canonical(data[static_cast<size_t>(pick)] + "/content");
+    out.voice = canonical(data[static_cast<size_t>(pick)] + "/voice");
+    return out;
+}
+
+const DataFolders& programData() {
+    static const DataFolders folders = [] {
+        QString exe = QCoreApplication::instance() ? QCoreApplication::applicationFilePath()
+                                                   : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+        return findDataFolders(QFileInfo(exe).absolutePath().toStdString());
+    }();
+    return folders;
 }
 
 }  // namespace stage

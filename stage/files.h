@@ -1,9 +1,11 @@
 // Reading content files safely: only regular files are ever opened. Opening a FIFO waits for a
-// writer that never comes, and a folder or a device is no content.
+// writer that never comes, and a folder or a device is no content. And where the program's data
+// lies, found relative to the program.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace stage {
 
@@ -44,5 +46,22 @@ std::string rasterSizeProblem(int width, int height);
 // The bytes the raster picture at `path` takes decoded, from its header (0 for SVG, for what is no
 // regular file and for what gives no size: those are refused or bounded when they are read).
 uint64_t rasterDecodedBytes(const std::string& path);
+
+// ---- The program's data ------------------------------------------------------------------
+
+// Where the program's data lies: the content folder and the spoken narrations.
+struct DataFolders {
+    std::string content, voice;
+    std::vector<std::string> tried;  // every content folder looked at, in order
+    bool found = false;              // a start scene lies in `content`
+};
+
+// The data of a program that runs from the folder `programDir`, found relative to it: the folder
+// share/courseware beside it (the build tree), bin/../share/courseware (an installed tree), or
+// share/courseware beside the folder it is in (the build tree's tests/ and bench/). The first of
+// them that holds a start scene; else the first content folder there is, else the first looked at.
+DataFolders findDataFolders(const std::string& programDir);
+// The same for the running program (the folder of its executable).
+const DataFolders& programData();
 
 }  // namespace stage

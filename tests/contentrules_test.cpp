@@ -7,6 +7,7 @@
 #include <regex>
 #include <sstream>
 
+#include "screens/presentation/storytiming.h"
 #include "tests/support.h"
 #include "tools/contentrules.h"
 
@@ -50,6 +51,18 @@ contentrules::Duration lengths(std::map<std::string, double> bySay) {
     return [bySay](const stage::SoundDef& s) {
         auto it = bySay.find(s.say);
         return it == bySay.end() ? -1.0 : it->second;
+    };
+}
+
+// The lengths of a story's lines by the same words, empty when one is not spoken.
+contentrules::LineLengths byLine(const contentrules::Duration& spoken) {
+    return [spoken](const stage::SoundDef& words) {
+        std::vector<double> v;
+        for (const auto& l : courseware::storytiming::lines(words)) {
+            v.push_back(spoken(l));
+            if (v.back() < 0) return std::vector<double>();
+        }
+        return v;
     };
 }
 
@@ -149,19 +162,19 @@ TEST(ContentRules, StoryPicturesKeepStepWithTheirWords) {
     for (const auto& c : cases) {
         auto def = f.parse(c.scene);
         ASSERT_NE(def, nullptr) << c.what;
-        auto found = join(contentrules::storyDrift(*def, "", spoken, 0.5));
+        auto found = join(contentrules::storyDrift(*def, spoken, byLine(spoken), 0.5));
         EXPECT_NE(found.find(c.expected), std::string::npos) << c.what << ":\n" << found;
         EXPECT_EQ(found.find(c.absent), std::string::npos) << c.what << ":\n" << found;
     }
     // On time from the first picture to the last word.
     std::string fine = edit(text, {{"1-40", "1-20"}, {"41-45", "21-60"}, {"length=45", "length=60"}, {"action 45", "action 60"}});
-    EXPECT_EQ(join(contentrules::storyDrift(*f.parse(fine), "", spoken, 0.5)), "");
+    EXPECT_EQ(join(contentrules::storyDrift(*f.parse(fine), spoken, byLine(spoken), 0.5)), "");
     // Without spoken files the rule cannot time the pictures and says so.
     bool skipped = false;
-    EXPECT_EQ(join(contentrules::storyDrift(*f.parse(fine), "", lengths({}), 0.5, &skipped)), "");
+    EXPECT_EQ(join(contentrules::storyDrift(*f.parse(fine), lengths({}), byLine(lengths({})), 0.5, &skipped)), "");
     EXPECT_TRUE(skipped);
     // A story whose pictures do not start with its words.
-    auto notInToggle = join(contentrules::storyDrift(*f.def("rules/undershell"), "", spoken, 0.5));
+    auto notInToggle = join(contentrules::storyDrift(*f.def("rules/undershell"), spoken, byLine(spoken), 0.5));
     EXPECT_NE(notInToggle.find("not in a clip 'story' on frame 2"), std::string::npos) << notInToggle;
 
     Courseware c;
@@ -171,9 +184,9 @@ TEST(ContentRules, StoryPicturesKeepStepWithTheirWords) {
         auto def = c.library->scene(path, err);
         ASSERT_NE(def, nullptr) << err;
         bool noVoice = false;
-        EXPECT_EQ(join(contentrules::storyDrift(*def, c.library->voiceDir(), contentrules::wavSeconds, 0.5, &noVoice)),
+        EXPECT_EQ(join(contentrules::storyDrift(*def, contentrules::wavSeconds, contentrules::spokenLineSeconds, 0.5, &noVoice)),
                   "");
-        timed += contentrules::isStory(*def) && !noVoice;
+        timed += courseware::storytiming::isStory(*def) && !noVoice;
     }
     if (!timed) GTEST_SKIP() << "no spoken files in " << c.library->voiceDir() << ": story timing not checked";
     EXPECT_EQ(timed, 24);

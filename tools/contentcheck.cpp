@@ -3,12 +3,16 @@
 // element and sound it asks for, and its art can be shown. Then the content rules (tools/contentrules.h): nothing a child
 // presses lies under the shell's window buttons, pictures keep their proportions, stories keep
 // step with their words and spoken instructions stay short. Prints one line per problem and fails
-// when there is any. `contentcheck [CONTENT_DIR [VOICE_DIR]]`: the story and instruction lengths
-// are read from the spoken files in VOICE_DIR; without them story drift is not checked.
+// when there is any. `contentcheck [--timing-warnings] [CONTENT_DIR [VOICE_DIR]]`: the story and
+// instruction lengths are read from the spoken files in VOICE_DIR; without them story drift is not
+// checked. With --timing-warnings the two timing rules only warn (another speech engine's voice
+// may run a little longer or shorter, and the program still runs): the build that ./run.sh makes.
 #include <QGuiApplication>
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <set>
+#include <vector>
 
 #include "screens/kinds.h"
 #include "stage/files.h"
@@ -133,13 +137,22 @@ private:
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    std::string content = argc > 1 ? argv[1] : stage::defaultContentDir();
-    std::string voices = argc > 2 ? argv[2] : std::string();
+    std::vector<std::string> args(argv + 1, argv + argc);
+    bool timingWarns = !args.empty() && args[0] == "--timing-warnings";
+    if (timingWarns) args.erase(args.begin());
+    std::string content = !args.empty() ? args[0] : stage::defaultContentDir();
+    std::string voices = args.size() > 1 ? args[1] : std::string();
     stage::Headless h(courseware::registerKinds, content, voices);
     std::set<std::string> problems;
     auto report = [&](const std::vector<std::string>& lines) {
         for (const auto& l : lines)
             if (problems.insert(l).second) std::cerr << l << "\n";
+    };
+    std::set<std::string> warnings;
+    auto timing = [&](const std::vector<std::string>& lines) {
+        if (!timingWarns) return report(lines);
+        for (const auto& l : lines)
+            if (warnings.insert(l).second) std::cerr << "warning: " << l << "\n";
     };
     int scenes = 0, unspoken = 0;
     std::set<std::string> artChecked;
@@ -182,9 +195,18 @@ int main(int argc, char** argv) {
         report(brokenArt(*h.library, *def, artChecked));
         report(contentrules::distortedPictures(*def));
         bool skipped = false;
-        report(contentrules::storyDrift(*def, voices, contentrules::wavSeconds, 0.5, &skipped));
+        // A story whose pictures are not where its words start them is wrong in any voice; how far
+        // they drift depends on the voice.
+        auto unspokenLength = [](const stage::SoundDef&) { return -1.0; };
+        auto noLines = [](const stage::SoundDef&) { return std::vector<double>(); };
+        std::vector<std::string> shape = contentrules::storyDrift(*def, unspokenLength, noLines, 0.5);
+        report(shape);
+        std::vector<std::string> drift;
+        for (const auto& l : contentrules::storyDrift(*def, contentrules::wavSeconds, contentrules::spokenLineSeconds, 0.5, &skipped))
+            if (std::find(shape.begin(), shape.end(), l) == shape.end()) drift.push_back(l);
+        timing(drift);
         unspoken += skipped;
-        report(contentrules::longInstructions(*def, contentrules::wavSeconds));
+        timing(contentrules::longInstructions(*def, contentrules::wavSeconds));
         report(contentrules::offPalette(*def, palette));
         // Run the scene's set-up: the screen reports every element or sound it cannot find.
         h.clearDebug();
@@ -205,6 +227,9 @@ int main(int argc, char** argv) {
         h.top()->unload();
         h.settle();
     }
+    if (!warnings.empty())
+        std::cerr << warnings.size() << " timing warning(s): the story pictures follow the spoken lines as they "
+                     "are; ./test.sh fails on these\n";
     if (unspoken) std::cout << "content: story drift not checked on " << unspoken << " stories (no spoken files)\n";
     if (!problems.empty()) {
         std::cerr << problems.size() << " problem(s) in " << scenes << " scenes\n";

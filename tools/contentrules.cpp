@@ -1,5 +1,7 @@
 #include "tools/contentrules.h"
 
+#include "screens/presentation/storytiming.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -15,6 +17,8 @@
 #include "stage/schema.h"
 
 namespace contentrules {
+
+namespace storytiming = courseware::storytiming;
 
 namespace {
 
@@ -58,12 +62,6 @@ void collect(const stage::Element& e, const stage::Element& root, bool handled, 
     if (handled && own.width() > 0 && own.height() > 0)
         out.push_back({nameOf(e, root), e.windowTransform().mapRect(own)});
     for (const auto& c : e.children()) collect(*c, root, handled, out);
-}
-
-const stage::SoundDef* storyWords(const stage::SceneDef& def) {
-    if (!isStory(def)) return nullptr;
-    auto it = def.sounds.find("s_qj1");
-    return it != def.sounds.end() && it->second.isNarration() ? &it->second : nullptr;
 }
 
 struct Scales {
@@ -269,20 +267,7 @@ double estimatedSeconds(const stage::SoundDef& s) {
     return 0.4 + 0.06 * static_cast<double>(s.say.size()) * 150.0 / std::max(s.speed, 1);
 }
 
-std::vector<stage::SoundDef> narrationLines(const stage::SoundDef& s, const std::string& voiceDir) {
-    std::vector<stage::SoundDef> out;
-    std::istringstream in(s.say);
-    std::string line;
-    while (std::getline(in, line)) {
-        size_t a = line.find_first_not_of(' '), b = line.find_last_not_of(' ');
-        if (a == std::string::npos) continue;
-        stage::SoundDef l = s;
-        l.say = line.substr(a, b - a + 1);
-        l.file = voiceDir.empty() ? std::string() : voiceDir + "/" + stage::voiceFileName(l);
-        out.push_back(l);
-    }
-    return out;
-}
+std::vector<double> spokenLineSeconds(const stage::SoundDef& words) { return storytiming::spokenLines(words); }
 
 std::vector<std::string> scenePaths(const std::string& contentRoot) {
     QDir root(QString::fromStdString(contentRoot));
@@ -297,64 +282,44 @@ std::vector<std::string> scenePaths(const std::string& contentRoot) {
     return paths;
 }
 
-bool isStory(const stage::SceneDef& def) {
-    for (const auto& n : def.data.children)
-        if (n.kind == "frame")
-            if (const stage::Value* v = n.prop("slot")) return v->text == "mofa";
-    return false;
-}
-
-std::vector<std::string> storyDrift(const stage::SceneDef& def, const std::string& voiceDir, const Duration& length,
+std::vector<std::string> storyDrift(const stage::SceneDef& def, const Duration& length, const LineLengths& lineLengths,
                                     double tolerance, bool* skipped) {
     std::vector<std::string> out;
     if (skipped) *skipped = false;
-    const stage::SoundDef* words = storyWords(def);
+    const stage::SoundDef* words = storytiming::words(def);
     if (!words) return out;
     std::string at = where(words->sourceFile, words->line);
-    // The pictures: the clip `story` on the sounding frame of the scene's own narration toggle.
-    const stage::SymbolDef* story = nullptr;
-    auto t = def.symbols.find("title_btn");
-    if (t != def.symbols.end())
-        for (const auto& c : t->second->children)
-            if (c.name == "story" && c.inlineSym && c.from <= 2 && c.to >= 2) story = c.inlineSym.get();
-    if (!story) {
+    storytiming::Pictures found = storytiming::pictures(def);
+    if (!found.story) {
         out.push_back(def.sourceFile + ": the story's pictures are not in a clip 'story' on frame 2 of its own "
                       "narration toggle 'title_btn', so they do not start with its words");
         return out;
     }
+    const stage::SymbolDef* story = found.story;
     std::vector<const stage::ElementDef*> pictures;
-    for (const auto& c : story->children)
-        if (c.from > 1 || c.to < INT_MAX) pictures.push_back(&c);
-    std::stable_sort(pictures.begin(), pictures.end(),
-                     [](const stage::ElementDef* a, const stage::ElementDef* b) { return a->from < b->from; });
-    auto lines = narrationLines(*words, voiceDir);
+    for (size_t i : found.order) pictures.push_back(&story->children[i]);
+    auto lines = storytiming::lines(*words);
     if (lines.size() != pictures.size()) {
         out.push_back(at + ": the story's words have " + std::to_string(lines.size()) + " line(s) and its clip 'story' " +
                       std::to_string(pictures.size()) + " picture(s); write one line of words for each picture");
         return out;
     }
     double total = length(*words);
-    std::vector<double> each;
-    double sum = 0;
-    for (const auto& l : lines) {
-        each.push_back(length(l));
-        if (each.back() < 0) total = -1;
-        sum += std::max(each.back(), 0.0);
-    }
-    if (total < 0 || sum <= 0) {
+    std::vector<double> each = lineLengths(*words);
+    if (total <= 0 || each.size() != lines.size()) {
         if (skipped) *skipped = true;
         return out;
     }
-    double fps = def.fps > 0 ? def.fps : 24, start = 0;
+    std::vector<double> starts = storytiming::lineStarts(each, total);
+    double fps = def.fps > 0 ? def.fps : 24;
     for (size_t k = 0; k < pictures.size(); ++k) {
         const stage::ElementDef& p = *pictures[k];
-        double shown = (p.from - 1) / fps, drift = shown - start;
+        double shown = (p.from - 1) / fps, drift = shown - starts[k];
         if (std::abs(drift) > tolerance)
             out.push_back(where(p.sourceFile, p.line) + ": picture " + std::to_string(k + 1) +
                           (p.name.empty() ? "" : " (" + p.name + ")") + " comes " + fmt(std::abs(drift)) + " s " +
                           (drift > 0 ? "after" : "before") + " its words (\"" + lines[k].say.substr(0, 40) +
-                          "...\" at " + fmt(start) + " s)");
-        start += each[k] * total / sum;
+                          "...\" at " + fmt(starts[k]) + " s)");
     }
     int last = pictures.back()->to == INT_MAX ? story->frames : std::min(pictures.back()->to, story->frames);
     double end = last / fps;
@@ -365,7 +330,7 @@ std::vector<std::string> storyDrift(const stage::SceneDef& def, const std::strin
 
 std::vector<std::string> longInstructions(const stage::SceneDef& def, const Duration& length, double limit) {
     std::vector<std::string> out;
-    const stage::SoundDef* words = storyWords(def);
+    const stage::SoundDef* words = storytiming::words(def);
     for (const auto& [name, s] : def.sounds) {
         if (!s.isNarration() || &s == words) continue;
         double sec = length(s);
@@ -589,7 +554,7 @@ std::vector<std::string> ownCoinsAndSigns(stage::Headless& h) {
     // Screens only: a story or a menu may draw its money as big as its pictures need.
     bool screen = false;
     for (const auto& n : def.data.children)
-        if (n.kind == "frame") screen = !isStory(def);
+        if (n.kind == "frame") screen = !storytiming::isStory(def);
     if (def.root && screen) sized(*def.root, 1, 0);
     for (const auto& [name, scales] : sizes) {
         if (scales.size() < 2) continue;

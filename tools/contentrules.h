@@ -43,15 +43,19 @@ double wavSeconds(const stage::SoundDef& s);
 // An estimate from the words when there is no spoken file yet.
 double estimatedSeconds(const stage::SoundDef& s);
 
-// The lines of a narration's words (split at "\n"), each a narration of its own with the same voice.
-std::vector<stage::SoundDef> narrationLines(const stage::SoundDef& s, const std::string& voiceDir);
+// The lengths of a story's lines spoken alone (seconds), empty when they are not spoken; and what
+// the voice build measured (screens/presentation/storytiming.h).
+using LineLengths = std::function<std::vector<double>(const stage::SoundDef&)>;
+std::vector<double> spokenLineSeconds(const stage::SoundDef& words);
 
-// Rule 3: a story's pictures keep step with its words. The words `s_qj1` are written one line per
-// picture; the pictures are the children with a frame span of the clip `story` (in the scene's
-// narration toggle `title_btn`, frame 2, so that they start with the words). Picture k starts when
-// line k starts, within `tolerance` seconds, and the last picture lasts until the words end.
-// Returns nothing when the scene is not a story. `skipped` is set when a spoken file is missing.
-std::vector<std::string> storyDrift(const stage::SceneDef& def, const std::string& voiceDir, const Duration& length,
+// Rule 3: a story's pictures keep step with its words, as the scene times them (the program times
+// them to the spoken lines; the scene's own timing is what shows without voices, and what the
+// lines are written to). The words `s_qj1` are written one line per picture; the pictures are the
+// children with a frame span of the clip `story` (in the scene's narration toggle `title_btn`,
+// frame 2, so that they start with the words). Picture k starts when line k starts, within
+// `tolerance` seconds, and the last picture lasts until the words end. Returns nothing when the
+// scene is not a story. `skipped` is set when the words are not spoken.
+std::vector<std::string> storyDrift(const stage::SceneDef& def, const Duration& length, const LineLengths& lines,
                                     double tolerance, bool* skipped = nullptr);
 
 // Rule 4: every spoken instruction (every narration except a story's words) is at most
@@ -99,8 +103,5 @@ std::vector<std::string> ownCoinsAndSigns(stage::Headless& h);
 
 // The content path of every scene in a content folder ("menu/lession7/tiandi1"), sorted.
 std::vector<std::string> scenePaths(const std::string& contentRoot);
-
-// Is this scene a story (its frame is the story slot)?
-bool isStory(const stage::SceneDef& def);
 
 }  // namespace contentrules
