@@ -331,7 +331,9 @@ TEST(ContentSounds, WavChunkSizesNeverOverflowTheWalk) {
     for (const auto& c : cases) {
         std::string file = content.abs(std::string(c.name) + ".wav");
         content.write(std::string(c.name) + ".wav", c.bytes);
-        if (c.padTo) ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(c.padTo)), 0) << c.name;
+        if (c.padTo) {
+            ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(c.padTo)), 0) << c.name;
+        }
         EXPECT_NEAR(wavDurationMs(file), c.ms, 1e-6) << c.name;
         double ms = -1;
         std::string problem = wavProblem(file, ms);
