@@ -279,6 +279,9 @@ INSTANTIATE_TEST_SUITE_P(
         // one place.
         FaultCase{"keyentrynotile", realScene("menu/lession12/tiandi2", "key f \"1 0 0\"", "key f \"1 0 42\""),
                   "caidan.scene:20: the key entry '42' of the cells f is on no tile (the tiles carry 0 1 2", false},
+        FaultCase{"keybeyondcopies", realScene("menu/lession12/tiandi2", "copies limit=4", "copies limit=1"),
+                  "caidan.scene:18: '4' is wanted on 2 cells at once, and the copy limits of the tiles carrying it give 1 copy",
+                  false},
         FaultCase{"notiles", realScene("menu/lession12/tiandi2", "tiles 11 labels=index+0", "tiles 0"),
                   "caidan.scene:16: the key entry '4' of the cells b is on no tile (the screen has no tiles)", false},
         FaultCase{"targetnopiece", realScene("menu/lession10/tiandi1", "target b2 piece=a2", "target b2 piece=a9"),
@@ -314,6 +317,57 @@ INSTANTIATE_TEST_SUITE_P(
                   file("art/out.svg", "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'>"
                                       "<image xlink:href='/etc/hostname.png' width='9' height='9'/></svg>")}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A tile yields copies up to its copy limit: a key that wants one label on more cells at once
+// than the tiles carrying it give copies can never be right, and the screen is refused at the
+// line asking for the copy too many. Cells left empty, alternatives and unjudged cells take no
+// copy of a given label.
+TEST(NeverRight, ALabelWantedOnMoreCellsThanItsTilesGiveCopies) {
+    struct Case {
+        const char* what;
+        const char* labels;  // the tiles a0 a1 a2
+        const char* data;    // copies, cells and rules (from the file's line 6 on)
+        const char* refused;  // the message, or "" when the screen loads
+    } cases[] = {
+        {"one copy for two cells", "1 2 3", "copies limit=1\n cells rows=a count=2\n key a \"1 1\"",
+         "t.scene:8: '1' is wanted on 2 cells at once, and the copy limits of the tiles carrying it give 1 copy"},
+        {"two copies for two cells", "1 2 3", "copies limit=2\n cells rows=a count=2\n key a \"1 1\"", ""},
+        {"two tiles carry it", "1 1 3", "copies limit=1\n cells rows=a count=2\n key a \"1 1\"", ""},
+        {"over two rows, blamed at the second", "1 2 3", "copies limit=1\n cells rows=ab count=1\n key a 2\n key b 2",
+         "t.scene:9: '2' is wanted on 2 cells at once, and the copy limits of the tiles carrying it give 1 copy"},
+        {"a limit by tile range", "1 2 3", "copies limit=1\n copies 1 limit=3\n cells rows=a count=2\n key a \"2 2\"", ""},
+        {"the range limits another tile", "1 2 3", "copies limit=1\n copies 1 limit=3\n cells rows=a count=2\n key a \"1 1\"",
+         "t.scene:9: '1' is wanted on 2 cells at once"},
+        {"the sum's total and a key", "1 2 3", "copies limit=1\n cells rows=ab count=2\n sum a 3\n key b \"3 1\"",
+         "t.scene:9: '3' is wanted on 2 cells at once"},
+        {"an alternative may take another tile", "1 2 3", "copies limit=1\n cells rows=a count=2\n key a \"1|2 1\"", ""},
+        {"cells left empty take none", "1 2 3", "copies limit=1\n cells rows=a count=3\n key a \"99 1 99\"", ""},
+        {"unjudged cells take none", "1 2 3",
+         "copies limit=1\n cells rows=a count=1\n cells rows=b count=1 pass=2\n key a 1\n key b 1", ""},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        std::string scene = std::string("scene class=grid\nimport library/frame\nimport library/tiles\ndata {\n tiles 3 labels=\"") +
+                            k.labels + "\"\n " + k.data + "\n}\nrow shu prefix=a count=3 x=200 y=500 dx=100\n";
+        for (const char* r : {"a", "b"})
+            for (int n = 0; n < 3; ++n)
+                scene += std::string("place cell name=s") + r + std::to_string(n) + " x=" + std::to_string(300 + 100 * n) +
+                         " y=" + (*r == 'a' ? "200" : "300") + " text=99\n";
+        scene += "place restartbtn name=restart x=70 y=654\nplace dabtn name=da x=1200 y=644\n";
+        stage::Headless h(courseware::registerKinds);
+        std::string err;
+        ASSERT_NE(h.library->addScene("t", scene, err), nullptr) << err;
+        h.load("t");
+        bool said = false;
+        for (const auto& l : h.debugLines()) said = said || (*k.refused && l.find(k.refused) != std::string::npos);
+        if (*k.refused) {
+            EXPECT_FALSE(h.top()->holdsScene());
+            EXPECT_TRUE(said) << (h.debugLines().empty() ? "" : h.debugLines().back());
+        } else {
+            EXPECT_TRUE(h.top()->holdsScene()) << (h.debugLines().empty() ? "" : h.debugLines().back());
+        }
+    }
+}
 
 // Labels at the ends of the range of int, laid on every cell: the judgements' sums and
 // differences of card values never overflow, and the answer is simply wrong.
