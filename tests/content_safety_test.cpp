@@ -128,6 +128,8 @@ TEST(ContentSymbols, AFrameAddsItsElementsBetweenTheTimelinesAndUnderCodeAddedOn
                   " rect 0 0 1 1 name=c2\n rect 0 0 1 1 name=gone frames=1\n rect 0 0 1 1 name=d frames=3\n}\n");
     Headless h(nullptr, content.path());
     h.load("order");
+    ASSERT_NE(h.top()->contentRoot(), nullptr) << lastLine(h);
+    ASSERT_NE(h.top()->contentRoot()->child("c"), nullptr);
     auto& clip = static_cast<Clip&>(*h.top()->contentRoot()->child("c"));
     clip.stop();
     auto byCode = std::make_shared<Layer>();

@@ -34,7 +34,7 @@ struct Fixture : Headless {
 
 TEST(StageTimeline, SpansKeepTheirInstanceAndEndIt) {
     Fixture f;
-    f.load("timeline");
+    ASSERT_TRUE(f.load("timeline").holdsScene()) << (f.debugLines().empty() ? "" : f.debugLines().back());
     Clip& anim = f.clip("anim");
     EXPECT_EQ(anim.currentFrame(), 1);
     EXPECT_EQ(anim.child("box"), nullptr);
@@ -52,7 +52,7 @@ TEST(StageTimeline, SpansKeepTheirInstanceAndEndIt) {
 
 TEST(StageTimeline, StopActionLabelsAndGotoAndPlay) {
     Fixture f;
-    f.load("timeline");
+    ASSERT_TRUE(f.load("timeline").holdsScene()) << (f.debugLines().empty() ? "" : f.debugLines().back());
     Clip& anim = f.clip("anim");
     f.ticks(10, 10);
     EXPECT_EQ(anim.currentFrame(), 6) << "action 6 stop holds the clip";
@@ -74,7 +74,7 @@ TEST(StageTimeline, StopActionLabelsAndGotoAndPlay) {
 
 TEST(StageTimeline, CodeFrameCallbacksRunWhenTheFrameShows) {
     Fixture f;
-    f.load("timeline");
+    ASSERT_TRUE(f.load("timeline").holdsScene()) << (f.debugLines().empty() ? "" : f.debugLines().back());
     Clip& b = f.clip("b");
     std::vector<int> seen;
     b.onFrame(3, [&] { seen.push_back(b.currentFrame()); });
@@ -88,7 +88,7 @@ TEST(StageTimeline, CodeFrameCallbacksRunWhenTheFrameShows) {
 
 TEST(StageTimeline, KeysMoveUntilCodeTakesOver) {
     Fixture f;
-    f.load("timeline");
+    ASSERT_TRUE(f.load("timeline").holdsScene()) << (f.debugLines().empty() ? "" : f.debugLines().back());
     Clip& m = f.clip("mover");
     f.ticks(5, 10);
     EXPECT_NEAR(m.x(), 50, 1e-6);
@@ -106,6 +106,7 @@ TEST(StageTimeline, EachSceneRunsAtItsOwnFrameRate) {
     fast->load("fast");
     slow->load("slow");
     f.settle();
+    ASSERT_TRUE(fast->holdsScene() && slow->holdsScene());
     f.advance(1001);
     auto frame = [](Holder& h) { return static_cast<Clip*>(h.contentRoot()->child("c"))->currentFrame(); };
     EXPECT_EQ(frame(*fast), 31);
@@ -126,7 +127,7 @@ class StageRouting : public ::testing::TestWithParam<RoutingCase> {};
 
 TEST_P(StageRouting, TopmostShownEnabledElementTakesThePress) {
     Fixture f;
-    f.load("routing");
+    ASSERT_TRUE(f.load("routing").holdsScene()) << (f.debugLines().empty() ? "" : f.debugLines().back());
     Element* hit = f.stage->hitTest(GetParam().point);
     std::string got;
     for (Element* e = hit; e; e = e->parent())
@@ -158,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(StageRoutingEvents, PressesBubbleToAncestorsAndWindowListenersGetEverything) {
     Fixture f;
-    f.load("routing");
+    ASSERT_TRUE(f.load("routing").holdsScene()) << (f.debugLines().empty() ? "" : f.debugLines().back());
     std::vector<std::string> got;
     auto note = [&](const char* who) { return [&got, who](PointerEvent& e) { got.push_back(std::string(who) + ":" + e.current->name()); }; };
     f.root().find("panel.over")->on(PointerType::Press, note("el"));
@@ -179,7 +180,7 @@ TEST(StageRoutingEvents, PressesBubbleToAncestorsAndWindowListenersGetEverything
 
 TEST(StageRoutingEvents, DragKeepsThePressOffset) {
     Fixture f;
-    f.load("routing");
+    ASSERT_TRUE(f.load("routing").holdsScene()) << (f.debugLines().empty() ? "" : f.debugLines().back());
     Element* spun = f.root().find("spun");
     f.move({810, 410});
     f.press({810, 410});
@@ -196,7 +197,7 @@ TEST(StageRoutingEvents, DragKeepsThePressOffset) {
 
 TEST(StageGeometry, BoundsUnderScaleAndRotation) {
     Fixture f;
-    f.load("routing");
+    ASSERT_TRUE(f.load("routing").holdsScene()) << (f.debugLines().empty() ? "" : f.debugLines().back());
     Element* spun = f.root().find("spun");  // a 40x40 square, scale 2, turned 45 degrees
     QRectF b = spun->bounds(nullptr);
     double half = 40 * std::sqrt(2.0);
@@ -211,7 +212,7 @@ TEST(StageGeometry, BoundsUnderScaleAndRotation) {
 
 TEST(StageGeometry, StackingByIndex) {
     Fixture f;
-    f.load("routing");
+    ASSERT_TRUE(f.load("routing").holdsScene()) << (f.debugLines().empty() ? "" : f.debugLines().back());
     Element* panel = f.root().find("panel");
     Element* under = panel->child("under");
     Element* over = panel->child("over");
@@ -249,7 +250,7 @@ TEST(StageHolder, CompletionIsAnEventOfItsOwnAndAReloadReplacesTheLoad) {
 
 TEST(StageHolder, UnloadEndsTimersHandlersWindowListenersAndSounds) {
     Fixture f;
-    f.load("holder");
+    ASSERT_TRUE(f.load("holder").holdsScene()) << (f.debugLines().empty() ? "" : f.debugLines().back());
     SceneInstance* inst = f.top()->content();
     int fired = 0;
     inst->setTimeout(100, [&] { ++fired; });
@@ -268,7 +269,7 @@ TEST(StageHolder, UnloadEndsTimersHandlersWindowListenersAndSounds) {
 
 TEST(StageSound, ChannelsAreIndependentAndStopAllEndsEveryOne) {
     Fixture f;
-    f.load("holder");
+    ASSERT_TRUE(f.load("holder").holdsScene()) << (f.debugLines().empty() ? "" : f.debugLines().back());
     SceneInstance* inst = f.top()->content();
     ChannelId a = inst->playSound("beep");
     ChannelId b = inst->playSound("beep");
@@ -389,7 +390,7 @@ TEST(StageText, TextReadsAsANumber) {
 
 TEST(StagePaint, DemoScenePaintsAndNothingRepaintsWhenNothingChanged) {
     Fixture f;
-    f.load("demo");
+    ASSERT_TRUE(f.load("demo").holdsScene()) << (f.debugLines().empty() ? "" : f.debugLines().back());
     auto* ink = static_cast<Ink*>(f.root().child("pen"));
     ink->lineStyle(24, QColor(0x3D, 0x8B, 0xE0));
     ink->moveTo({850, 300});
@@ -415,7 +416,7 @@ TEST(StagePaint, DemoScenePaintsAndNothingRepaintsWhenNothingChanged) {
 
 TEST(StageInk, TakesThePointerWhereInkLies) {
     Fixture f;
-    f.load("demo");
+    ASSERT_TRUE(f.load("demo").holdsScene()) << (f.debugLines().empty() ? "" : f.debugLines().back());
     auto* ink = static_cast<Ink*>(f.root().child("pen"));
     ink->lineStyle(10, Qt::black);
     ink->moveTo({950, 400});

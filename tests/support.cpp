@@ -36,13 +36,9 @@ std::string chainedSymbols(const std::string& sceneLine, int n, int each, const 
     return s + "place s0 name=" + name + "\n";
 }
 
-courseware::Shell& Courseware::startShell() { return *testing_support::startShell(*this); }
+courseware::Shell* Courseware::startShell() { return testing_support::startShell(*this); }
 
-courseware::Shell* Courseware::shell() const {
-    stage::Holder* h = top();
-    if (!h || !h->content()) return nullptr;
-    return dynamic_cast<courseware::Shell*>(h->content()->screen());
-}
+courseware::Shell* Courseware::shell() const { return screenIn<courseware::Shell>(top()); }
 
 void Courseware::openPath(int lesson, const std::string& page) {
     courseware::Shell* s = shell();

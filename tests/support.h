@@ -25,8 +25,9 @@ std::string chainedSymbols(const std::string& sceneLine, int n, int each, const 
 // A headless stage with the courseware's kinds over the real content.
 struct Courseware : stage::Headless {
     Courseware() : stage::Headless(courseware::registerKinds) {}
-    // Runs the shell past its start-up delay until the cover shows.
-    courseware::Shell& startShell();
+    // Runs the shell past its start-up delay until the cover shows; null when the shell's scene
+    // did not load.
+    courseware::Shell* startShell();
     courseware::Shell* shell() const;
     // Opens a screen through the shell's own navigation: lesson N, then the contents item or page.
     void openPath(int lesson, const std::string& page);
