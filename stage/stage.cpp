@@ -133,6 +133,11 @@ Connection SceneInstance::onWindow(PointerType t, PointerHandler fn) {
     return stage_.addWindowListener(this, t, std::move(fn));
 }
 
+Connection SceneInstance::onPointerCatchUp(std::function<void()> fn) {
+    if (!alive) return {};
+    return stage_.addCatchUp(this, std::move(fn));
+}
+
 ChannelId SceneInstance::playSound(const std::string& name) {
     auto it = def_->sounds.find(name);
     if (it == def_->sounds.end()) {
@@ -299,6 +304,8 @@ Connection Stage::addWindowListener(SceneInstance* owner, PointerType t, Pointer
     return windowListeners_[static_cast<int>(t)].connect(std::move(fn), owner);
 }
 
+Connection Stage::addCatchUp(SceneInstance* owner, std::function<void()> fn) { return catchUp_.connect(std::move(fn), owner); }
+
 void Stage::endInstance(SceneInstance* s) {
     if (!s->alive) return;
     s->alive = false;
@@ -306,6 +313,7 @@ void Stage::endInstance(SceneInstance* s) {
     for (auto& t : timers_)
         if (t->owner == s) t->live = false;
     for (auto& w : windowListeners_) w.disconnectOwner(s);
+    catchUp_.disconnectOwner(s);
     for (auto it = channels_.begin(); it != channels_.end();) {
         if (it->second.owner == s) {
             if (now() < it->second.endsAt) sound_.stop(it->first);
@@ -452,8 +460,21 @@ void Stage::notifyWindow(PointerType t, QPointF p, Element* target) {
     windowListeners_[static_cast<int>(t)].dispatch(ev);
 }
 
+QPointF Stage::holdPoint() const {
+    return {std::clamp(pointer_.x(), 0.0, width()), std::clamp(pointer_.y(), 0.0, height())};
+}
+
+void Stage::bringHeld() {
+    if (auto d = drag_.lock()) {
+        if (d->parent()) d->setPos(d->parent()->mapFromWindow(holdPoint()) + dragOffset_);
+        else drag_.reset();
+    }
+    catchUp_.dispatch();
+}
+
 void Stage::pointerPress(QPointF p) {
     pointer_ = p;
+    bringHeld();  // a press acts where the pointer is, not where a tick last drew what it holds
     Element* target = hitTest(p);
     pressTarget_ = target ? target->shared_from_this() : nullptr;
     if (target) dispatch(PointerType::Press, p, target);
@@ -462,6 +483,7 @@ void Stage::pointerPress(QPointF p) {
 
 void Stage::pointerRelease(QPointF p) {
     pointer_ = p;
+    bringHeld();  // what is let go lands where the pointer lets it go
     Element* target = hitTest(p);
     ElementPtr keepTarget = target ? target->shared_from_this() : nullptr;
     if (target) dispatch(PointerType::Release, p, target);
@@ -484,7 +506,7 @@ void Stage::pointerRelease(QPointF p) {
 void Stage::pointerMove(QPointF p) {
     pointer_ = p;
     if (auto d = drag_.lock()) {
-        if (d->parent()) d->setPos(d->parent()->mapFromWindow(p) + dragOffset_);
+        if (d->parent()) d->setPos(d->parent()->mapFromWindow(holdPoint()) + dragOffset_);
         else drag_.reset();
     }
     Element* target = hitTest(p);
@@ -523,7 +545,7 @@ void Stage::updateHover(Element* target) {
 void Stage::startDrag(Element* e) {
     if (!e || !e->parent()) return;
     drag_ = e->shared_from_this();
-    dragOffset_ = e->pos() - e->parent()->mapFromWindow(pointer_);
+    dragOffset_ = e->pos() - e->parent()->mapFromWindow(holdPoint());
 }
 
 void Stage::stopDrag() { drag_.reset(); }

@@ -162,6 +162,9 @@ public:
     Connection setTimeout(double ms, std::function<void()> fn);
     // Listeners on the whole window: every press, release or move, also off the scene's elements.
     Connection onWindow(PointerType t, PointerHandler fn);
+    // Run at every press and release before its hit test, once the pointer stands at the new
+    // point: what follows the pointer on frame ticks is brought to it there first.
+    Connection onPointerCatchUp(std::function<void()> fn);
     // Sounds of this scene.
     ChannelId playSound(const std::string& name);
     void stopSound(ChannelId id);
@@ -263,9 +266,14 @@ public:
     void pointerRelease(QPointF p);
     void pointerMove(QPointF p);
     QPointF pointer() const { return pointer_; }
+    // The point that what the child holds follows: the pointer, limited to the stage, so that a
+    // thing let go anywhere (past the window's edge, in the black bars around the picture) stays
+    // at least partly on the picture. Inside the stage it is the pointer itself.
+    QPointF holdPoint() const;
     Element* hitTest(QPointF p);  // the topmost shown and enabled element under the point
     bool handUnderPointer() const { return hand_; }
-    // Dragging keeps the offset between the pointer and the element's origin.
+    // Dragging keeps the offset between the pointer and the element's origin; the dragged
+    // element follows the hold point at every move, press and release.
     void startDrag(Element* e);
     void stopDrag();
     Element* dragged() const { return drag_.lock().get(); }
@@ -298,11 +306,14 @@ public:
     void removeInstance(SceneInstance* s);
     Connection addTimer(SceneInstance* owner, double ms, std::function<void()> fn);
     Connection addWindowListener(SceneInstance* owner, PointerType t, PointerHandler fn);
+    Connection addCatchUp(SceneInstance* owner, std::function<void()> fn);
     void endInstance(SceneInstance* s);  // ends timers, listeners and sounds of a scene
 
 private:
     void dispatch(PointerType t, QPointF p, Element* target);
     void notifyWindow(PointerType t, QPointF p, Element* target);
+    // Brings the dragged element and everything that follows the pointer to the hold point.
+    void bringHeld();
     Element* hit(Element* e, QPointF windowPt, const QTransform& parentToWindow);
     void updateHover(Element* target);
     void paintElement(QPainter& p, Element& e, double opacity, const QTransform& toWindow, bool force = false);
@@ -338,6 +349,7 @@ private:
     };
     std::vector<std::shared_ptr<Timer>> timers_;
     HandlerList<PointerEvent&> windowListeners_[4];  // by pointer event type, owned by their scene
+    HandlerList<> catchUp_;                          // owned by their scene
     struct Channel {
         SceneInstance* owner;
         double endsAt;
@@ -364,6 +376,9 @@ struct Letterbox {
     double scale = 1, ox = 0, oy = 0;
     // The device pixels that show a rectangle of the stage (stage units), with a pixel around.
     QRect toDevice(QRectF stageRect) const;
+    // The stage point under a device point; outside the picture (the black bars, past the
+    // device's edge) it lies outside the stage.
+    QPointF toStage(QPointF device) const { return {(device.x() - ox) / scale, (device.y() - oy) / scale}; }
     // Paints the stage into a region of the device (empty: all of it), the window's paint.
     void paint(Stage& s, QPainter& p, const QRegion& region) const;
 

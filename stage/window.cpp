@@ -83,10 +83,7 @@ void StageWidget::paintEvent(QPaintEvent* ev) {
     Letterbox(stage_, size()).paint(stage_, p, ev->region());
 }
 
-QPointF StageWidget::toStage(QPointF p) const {
-    Letterbox box(stage_, size());
-    return QPointF((p.x() - box.ox) / box.scale, (p.y() - box.oy) / box.scale);
-}
+QPointF StageWidget::toStage(QPointF p) const { return Letterbox(stage_, size()).toStage(p); }
 
 void StageWidget::mousePressEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return;

@@ -119,28 +119,40 @@ TEST(NumberCards, PickingACardUpFreesItsCellAndACellReadsTheCardSeenOnIt) {
     EXPECT_EQ(c.cell(3), "1");
 }
 
-TEST(NumberCards, EveryReleaseEndsTheHold) {
+TEST(NumberCards, EveryReleaseEndsTheHoldWithTheCardWhereThePointerLetsItGo) {
     Cards c(5, "lian1");
     ASSERT_NE(c.s, nullptr);
+    // The card "28" is held by its origin over b0, then let go with a jump of the pointer and no
+    // move between: it lands where the pointer is at the release, never past the picture's edge.
+    enum class At { Cell, OtherCard, Point };
     struct Case {
         const char* what;
-        QPointF release;
-    } cases[] = {{"over another card", QPointF()}, {"off the window", QPointF(-60, 900)},
-                 {"over the empty stage", QPointF(640, 20)}};
+        At at;
+        QPointF release, lands;  // for At::Point
+        const char* b0;
+    } cases[] = {{"over the cell it lay over", At::Cell, {}, {}, "28"},
+                 {"over another card", At::OtherCard, {}, {}, "99"},
+                 {"over the empty stage", At::Point, {640, 20}, {640, 20}, "99"},
+                 {"off the window", At::Point, {-60, 900}, {0, 720}, "99"}};
     for (const auto& k : cases) {
         c.clickEl("restart");
         QPointF from = c.originOf("a6"), cell = c.originOf("b0");
+        QPointF at = k.at == At::Cell ? cell : k.at == At::OtherCard ? c.originOf("a9") : k.release;
+        QPointF lands = k.at == At::Point ? k.lands : at;
         c.move(from);
         c.press(from);
-        c.move(cell);  // the card "28" now lies over b0, still held
-        QPointF at = std::string(k.what) == "over another card" ? c.originOf("a9") : k.release;
-        c.release(at);  // the release misses the held card
+        c.move(cell);  // the card now lies over b0, still held
+        c.release(at);
         EXPECT_EQ(c.stage->dragged(), nullptr) << k.what;
-        EXPECT_EQ(c.cell(0), "28") << k.what << ": dropped where it lay, on b0";
-        EXPECT_EQ(c.el("a6")->pos(), c.el("b0")->pos()) << k.what;
+        EXPECT_EQ(c.originOf("a6"), lands) << k.what;
+        EXPECT_EQ(c.cell(0), k.b0) << k.what;
         c.move(QPointF(900, 300));
-        EXPECT_EQ(c.el("a6")->pos(), c.el("b0")->pos()) << k.what << ": nothing sticks to the pointer";
+        EXPECT_EQ(c.originOf("a6"), lands) << k.what << ": nothing sticks to the pointer";
     }
+    // Let go past the window's corner, the card shows at the picture's corner and is taken again.
+    ASSERT_EQ(c.originOf("a6"), QPointF(0, 720));
+    c.dropOn(6, 0);
+    EXPECT_EQ(c.cell(0), "28");
 }
 
 TEST(NumberCards, APressedCardIsRaisedAboveAPlayingFeedbackMovie) {

@@ -206,6 +206,46 @@ TEST(ColourDrag, BothTargetsAreJudgedAtEveryCheck) {
     }
 }
 
+TEST(ColourDrag, ATargetReadsThePieceTheChildSeesOnIt) {
+    ColourDrag c;
+    ASSERT_NE(c.s, nullptr);
+    c.coloursRight();
+    c.put("a1", "b1");  // the banana on the gold star
+    c.put("a2", "b2");  // the plum on the silver star
+    ASSERT_EQ(c.verdict(*c.s), "dui");
+    // The apple, below the banana in the stacking order, held by its corner and let go with its
+    // box over the star's middle and the pointer clear of the banana: it snaps under the banana.
+    QPointF b1 = c.origin("b1"), grab = c.origin("a3") + QPointF(-30, -30);
+    QPointF release = b1 + QPointF(-20, -20) + QPointF(-30, -30);
+    ASSERT_FALSE(c.el("a1")->bounds(nullptr).contains(release));
+    c.dragTo(grab, release);
+    ASSERT_EQ(c.el("a3")->pos(), c.el("b1")->pos());
+    ASSERT_TRUE(courseware::drawnAbove(*c.el("a1"), *c.el("a3")));
+    EXPECT_EQ(c.verdict(*c.s), "dui") << "the banana still shows on the star";
+    // The pear, above the banana, covers it; taken off again, the banana shows.
+    c.put("a4", "b1");
+    EXPECT_EQ(c.verdict(*c.s), "cuo") << "the pear shows on the star";
+    c.dragTo(c.origin("b1"), QPointF(700, 660));
+    ASSERT_NE(c.el("a4")->pos(), c.el("b1")->pos());
+    EXPECT_EQ(c.verdict(*c.s), "dui") << "the banana still lies there";
+    // The banana taken off uncovers the apple under it.
+    c.dragTo(c.origin("b1"), QPointF(600, 660));
+    ASSERT_NE(c.el("a1")->pos(), c.el("b1")->pos());
+    EXPECT_EQ(c.verdict(*c.s), "cuo") << "the apple shows on the star";
+    // Afresh, the apple is let go with the pointer over the banana on the star: the release falls
+    // on the banana, and the apple under it snaps and counts all the same.
+    c.tapEl("restart");
+    c.coloursRight();
+    c.put("a1", "b1");
+    c.put("a2", "b2");
+    ASSERT_TRUE(c.el("a1")->bounds(nullptr).contains(c.origin("b1")));
+    c.dragTo(c.origin("a3"), c.origin("b1"));
+    EXPECT_EQ(c.el("a3")->pos(), c.el("b1")->pos()) << "the apple snapped under the banana";
+    EXPECT_EQ(c.verdict(*c.s), "dui") << "the banana shows on the star";
+    c.dragTo(c.origin("b1"), QPointF(1160, 420));  // the banana, drawn above, is taken off
+    EXPECT_EQ(c.verdict(*c.s), "cuo") << "the apple shows on the star";
+}
+
 TEST(ColourDrag, EachRunAndEachPlaceCanMakeItWrong) {
     ColourDrag c;
     ASSERT_NE(c.s, nullptr);
@@ -389,8 +429,9 @@ TEST(BarChart, WhiteCountsOnTheDebugOutput) {
     c.tint(2, 7);
     c.tint(3, 3);
     const auto& t = *c.el("btnA12")->tint();
-    EXPECT_TRUE(t.rm == 0 && t.gm == 0 && t.bm == 0 && t.am == 1 && t.ro == 255 && t.go == 0 && t.bo == 0 && t.ao == 0)
-        << "the whole cell in red";
+    EXPECT_TRUE(t.rm == 0 && t.gm == 0 && t.bm == 0 && t.am == 1 && t.ro == 0xE8 && t.go == 0x4A && t.bo == 0x4A &&
+                t.ao == 0)
+        << "the whole cell in the palette's red";
     EXPECT_EQ(c.verdict(*c.s), "dui");
     EXPECT_TRUE(c.hasLine("3 7 5 9"));
     c.tapEl("btnC1");
@@ -411,7 +452,7 @@ TEST(BarChart, RestartWhitensAndKeepsTheChosenColour) {
     for (int n = 0; n < 48; ++n) EXPECT_TRUE(c.s->isWhite(*c.el("btnA" + std::to_string(n)))) << n;
     EXPECT_EQ(c.frameOf("btnC3"), 2) << "the swatch still shows as chosen";
     c.tapEl("btnA47");
-    EXPECT_EQ(c.el("btnA47")->tint()->go, 255) << "the next click tints green at once";
+    EXPECT_EQ(c.el("btnA47")->tint()->go, 0xBF) << "the next click tints green at once";
 }
 
 // ---- Swatch colouring (lesson 18, tiandi4) ------------------------------------------------------
@@ -482,6 +523,7 @@ TEST(PairColour, TheTrayPutsThePenDownAndRestartLeavesItInHand) {
     Colour c;
     auto* s = c.open<PairColourScreen>(9, "lian1");
     ASSERT_NE(s, nullptr);
+    QPointF home = c.el("color1")->pos();
     EXPECT_EQ(c.frameOf("color0"), 1);
     EXPECT_EQ(c.frameOf("color2"), 3) << "each pen shows its colour's frame";
     c.tap(c.origin("b0"));
@@ -494,9 +536,9 @@ TEST(PairColour, TheTrayPutsThePenDownAndRestartLeavesItInHand) {
     c.tap(c.origin("b3"));
     EXPECT_EQ(c.frameOf("b3"), 3) << "the pen in hand still colours";
     QRectF tray = c.el("penBoard")->bounds(nullptr);
-    c.tap(QPointF(tray.left() + 24, tray.center().y()));
+    c.tap(tray.center());  // the middle of the tray, where a child clicks
     EXPECT_FALSE(s->pens.isPen || s->pens.following());
-    EXPECT_EQ(c.el("color1")->pos(), QPointF(634, 528)) << "back home";
+    EXPECT_EQ(c.el("color1")->pos(), home) << "back home";
     c.tap(c.origin("b5"));
     EXPECT_EQ(c.frameOf("b5"), 1) << "a click without a pen does nothing";
 }

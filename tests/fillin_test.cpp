@@ -124,8 +124,11 @@ TEST(TileFill, RestartClearsEverythingAlsoDuringAFollow) {
     s.move(s.at("a2"));
     s.press(s.at("a2"));  // a copy now follows the pointer
     EXPECT_TRUE(s.screen().fill->following());
-    s.clickOn("restart");  // the click's release reaches the restart button, not the copy
+    // The follow lasts while the button is down, and the copy stands at the pointer: a click on
+    // the restart button cannot come now, so the restart runs from code.
+    s.screen().restartF();
     EXPECT_FALSE(s.screen().fill->following());
+    s.release(s.at("a2"));  // the release ends nothing and drops nothing
     EXPECT_EQ(s.cell(0), "99");
     EXPECT_TRUE(s.el("a0")->visible());
     EXPECT_EQ(s.screen().fill->toyBox()->children().size(), 0u);
@@ -423,4 +426,63 @@ TEST(TileFillRules, KeyCheckComparesExactTextAndRestartEmptiesEveryRow) {
     for (int r = 0; r < s->fill->groups(); ++r)
         for (int n = 0; n < s->fill->cellsIn(r); ++n) EXPECT_EQ(s->fill->cellText(r, n), "99");
     EXPECT_EQ(s->fill->toyBox()->children().size(), 0u);
+}
+
+// ---- The child's own answer reads ---------------------------------------------------------------
+
+// A two-digit answer written digit by digit: its tens box and its ones box touch, a digit dropped
+// at either box's origin lands in that box and not its neighbour, and the dropped copy shows its
+// digit at least 28 px tall at the stage's 1280 x 720.
+TEST(TileFillRules, AnAnswersDigitBoxesTouchAndTheDroppedDigitsRead) {
+    struct Case {
+        const char* scene;
+        const char* rows;
+        int tens, ones;  // cell indices within each row
+    } cases[] = {
+        {"menu/lession22/tiandi1", "ab", 0, 1}, {"menu/lession22/tiandi1", "ab", 2, 3},
+        {"menu/lession22/tiandi1", "ab", 4, 5}, {"menu/lession20/tiandi2", "ab", 1, 2},
+        {"menu/lession20/tiandi2", "ab", 3, 4}, {"menu/lession19/tiandi2", "ab", 2, 3},
+        {"menu/lession21/tiandi2", "ab", 2, 3}, {"menu/lession19/tiandi3", "abcdefgh", 1, 2},
+        {"menu/lession21/tiandi3", "abcd", 1, 2}, {"menu/lession20/tiandi3", "abcdefgh", 1, 2},
+        {"menu/lession20/lian1", "abcdefgh", 1, 2}, {"menu/lession22/tiandi3", "abcdefgh", 2, 3},
+        {"menu/lession22/lian1", "abcdefgh", 2, 3}, {"menu/lession23/tiandi2", "abcdefgh", 0, 1},
+        {"menu/lession23/lian1", "abcdefgh", 0, 1}, {"menu/lession24/tiandi2", "abcdefgh", 0, 1},
+    };
+    for (const auto& k : cases) {
+        Courseware c;
+        TileFillScreen* s = open(c, k.scene);
+        ASSERT_NE(s, nullptr) << k.scene;
+        courseware::TileFill& fill = *s->fill;
+        for (const char* r = k.rows; *r; ++r) {
+            int g = fill.groupIndex(std::string(1, *r));
+            ASSERT_GE(g, 0) << k.scene << " row " << *r;
+            stage::Element* tens = fill.cell(g, k.tens);
+            stage::Element* ones = fill.cell(g, k.ones);
+            ASSERT_TRUE(tens && ones) << k.scene << " row " << *r;
+            QRectF t = tens->bounds(nullptr), o = ones->bounds(nullptr);
+            std::string where = std::string(k.scene) + " row " + *r;
+            EXPECT_LE(o.left() - t.right(), 0.5) << where << ": a gap between the tens and the ones";
+            EXPECT_GE(o.left() - t.right(), -4) << where << ": the boxes share no more than their outline";
+            EXPECT_NEAR(t.top(), o.top(), 1) << where;
+            EXPECT_NEAR(t.bottom(), o.bottom(), 1) << where;
+            for (int n : {k.tens, k.ones}) {
+                // The first tile with a one-digit label that can still give a copy.
+                int tile = -1;
+                for (int i = 0; i < fill.tileCount() && tile < 0; ++i)
+                    if (fill.tile(i)->visible() && fill.tile(i)->text().size() == 1) tile = i;
+                ASSERT_GE(tile, 0) << where;
+                std::string label = fill.tile(tile)->text();
+                dragTile(c, c.at(*fill.tile(tile)), fill.cell(g, n)->mapToWindow({0, 0}));
+                EXPECT_EQ(fill.cellText(g, n), label) << where << " cell " << n;
+                auto* copy = dynamic_cast<stage::Clip*>(fill.recordOf(g, n));
+                ASSERT_TRUE(copy && copy->textField()) << where << " cell " << n;
+                QTransform m = copy->textField()->windowTransform();
+                double shown = copy->textField()->style().size * std::hypot(m.m21(), m.m22());
+                EXPECT_GE(shown, 28) << where << " cell " << n << ": the dropped digit stands " << shown << " px";
+            }
+            EXPECT_EQ(fill.cellText(g, k.tens) + fill.cellText(g, k.ones),
+                      fill.recordOf(g, k.tens)->text() + fill.recordOf(g, k.ones)->text())
+                << where << ": each box reads the copy on it";
+        }
+    }
 }

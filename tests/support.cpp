@@ -524,7 +524,7 @@ bool colourRuns(Courseware& c, courseware::ColourPenScreen& s) {
     }
     if (s.fill && !layFill(c, *s.fill, s.rules)) return false;
     std::vector<std::pair<std::string, stage::Handle<>>> moves;  // piece, target
-    for (const auto& t : s.guoArr) moves.emplace_back(t.want, t.target);
+    for (const auto& t : s.guoArr) moves.emplace_back(t.want, stage::Handle<>(t.on.cell()));
     for (const auto& [piece, target] : moves) {
         if (!target.get() || !c.el(piece)) return false;
         dragAlong(c, c.at(piece), target.get()->mapToWindow(QPointF(0, 0)));

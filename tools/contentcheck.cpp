@@ -149,6 +149,10 @@ int main(int argc, char** argv) {
         top = contentrules::shellTopAreas(shell);
         if (top.empty()) report({content + "/start.scene: the shell shows nothing above its screen slots"});
     }
+    std::string paletteError;
+    contentrules::Palette palette = contentrules::readPalette(*h.library, paletteError);
+    if (!paletteError.empty()) report({paletteError});
+    for (const auto& line : contentrules::paletteProblems(palette)) report({content + "/library/look.lib: " + line});
     size_t linked = 0;
     {
         stage::Headless nav(courseware::registerKinds, content, voices);
@@ -181,6 +185,7 @@ int main(int argc, char** argv) {
         report(contentrules::storyDrift(*def, voices, contentrules::wavSeconds, 0.5, &skipped));
         unspoken += skipped;
         report(contentrules::longInstructions(*def, contentrules::wavSeconds));
+        report(contentrules::offPalette(*def, palette));
         // Run the scene's set-up: the screen reports every element or sound it cannot find.
         h.clearDebug();
         h.load(path);
@@ -188,6 +193,9 @@ int main(int argc, char** argv) {
         for (const auto& line : h.debugLines())
             if (line.find(def->sourceFile) != std::string::npos || line.find("cannot load") != std::string::npos)
                 report({line});
+        report(contentrules::smallCopyDigits(h, def->sourceFile));
+        report(contentrules::crowdedTrays(h, def->sourceFile));
+        report(contentrules::ownCoinsAndSigns(h));
         // At entry, and once the entry animations (a contents menu opening, say) have settled.
         if (path != "start") {
             report(contentrules::underShell(h, def->sourceFile, top));

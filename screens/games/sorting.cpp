@@ -129,10 +129,10 @@ bool SortingScreen::panding(const Way& w) {
 }
 
 void SortingScreen::daF() {
-    if (check.checking()) return;
-    check.disable();
-    const Way* w = way();
-    check.playMovie(panding(w ? *w : kWays[0]));  // pdMovie
+    check.panduan([this] {
+        const Way* w = way();
+        return panding(w ? *w : kWays[0]);  // pdMovie takes the verdict
+    });
 }
 
 }  // namespace courseware

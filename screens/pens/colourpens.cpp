@@ -66,7 +66,7 @@ void ColourPenScreen::setup() {
                 refuse(n->line, "the target " + n->args[0].text + " wants the piece '" + want + "', which is none of the " +
                                     (names.empty() ? std::string("pieces (there are none)")
                                                    : "pieces " + names.front() + " to " + names.back()));
-            guoArr.push_back({stage::Handle<>(&need(n->args[0].text)), want, {}});
+            guoArr.push_back({CellPile(&need(n->args[0].text), CellPile::Label::None), want});
         }
     }
     if (!fill && guoArr.empty()) debug(file() + ": the screen has neither answer cells nor pieces on targets");
@@ -80,19 +80,20 @@ void ColourPenScreen::shangse(int, stage::Clip& cell) {
 
 void ColourPenScreen::upF(stage::Element& piece) {
     // Every target is tried (no stop at the first hit): the piece snaps to each whose origin its
-    // box holds, and that target records it.
+    // box holds, and lies on that target.
     for (Target& t : guoArr) {
-        stage::Element* target = t.target.get();
+        stage::Element* target = t.on.cell();
         if (target && hits(DropRule::ItemBox, piece, *target)) {
             snapTo(piece, *target);
-            t.on = stage::Handle<>(&piece);
+            t.on.lay(piece);
         }
     }
-    // A recorded piece that no longer overlaps its target leaves it.
+    // A piece that no longer overlaps a target it lay on leaves it.
     for (Target& t : guoArr) {
-        stage::Element* on = t.on.get();
-        stage::Element* target = t.target.get();
-        if (on && target && !overlaps(*on, *target)) t.on.reset();
+        stage::Element* target = t.on.cell();
+        if (!target) continue;
+        for (stage::Element* on : t.on.lying())
+            if (!overlaps(*on, *target)) t.on.lift(*on);
     }
 }
 
@@ -108,7 +109,7 @@ bool ColourPenScreen::jisuan() {
     if (fill) flag = TileFillScreen::judge(*fill, rules);
     // Every target is judged at every check: an empty target is wrong.
     for (const Target& t : guoArr) {
-        stage::Element* on = t.on.get();
+        stage::Element* on = t.on.top();
         if (!on || on->name() != t.want) return flag = false;
     }
     return flag;
@@ -122,7 +123,7 @@ void ColourPenScreen::restartF() {
         pens.stopFollow();
     }
     pieces.home();
-    for (Target& t : guoArr) t.on.reset();
+    for (Target& t : guoArr) t.on.clear();
 }
 
 }  // namespace courseware
