@@ -78,7 +78,7 @@ TEST(NumberCards, TheCardsBoxMustHoldTheCellsOriginNotTheOtherWayRound) {
 TEST(NumberCards, ACardHoldingTwoCellOriginsLandsOnTheLowerNumbered) {
     stage::Headless h(courseware::registerKinds, testing_support::fixtureDir());
     h.load("cardpair");
-    auto* s = dynamic_cast<CardScreen*>(h.top()->content()->screen());
+    auto* s = testing_support::screenIn<CardScreen>(h.top());
     ASSERT_NE(s, nullptr);
     auto origin = [&](const char* n) { return h.find(n)->mapToWindow(QPointF(0, 0)); };
     QPointF between = (origin("b1") + origin("b2")) / 2;

@@ -20,7 +20,7 @@ using testing_support::Courseware;
 
 namespace {
 
-constexpr double kFrameMs = 1000.0 / 24 + 1;
+using testing_support::kFrameMs;
 
 struct Colour : Courseware {
     template <class T>
@@ -42,33 +42,14 @@ struct Colour : Courseware {
         return e ? e->mapToWindow(QPointF(0, 0)) : QPointF(-1, -1);
     }
     // The pointer goes to a point, a pen in hand follows it for a frame, then the click.
-    void tap(QPointF p) {
-        move(p);
-        advance(kFrameMs);
-        click(p);
-    }
+    void tap(QPointF p) { testing_support::tap(*this, p); }
     void tapEl(const std::string& name) { tap(at(name)); }
-    // Picks a pen up, unless it is in hand already (its tip at the pointer).
-    void pick(const std::string& pen) {
-        if (origin(pen) != stage->pointer()) tapEl(pen);
-    }
     // Clicks each cell with a pen, picking it up first.
     void colour(const std::string& pen, const std::vector<std::string>& cells) {
-        pick(pen);
-        for (const auto& c : cells) tap(origin(c));
+        testing_support::colourCells(*this, pen, cells);
     }
     // Presses at a point, moves over two frames to another and releases there.
-    void dragTo(QPointF from, QPointF to) {
-        move(from);
-        advance(kFrameMs);
-        press(from);
-        advance(kFrameMs);
-        move((from + to) / 2);
-        advance(kFrameMs);
-        move(to);
-        advance(kFrameMs);
-        release(to);
-    }
+    void dragTo(QPointF from, QPointF to) { testing_support::dragAlong(*this, from, to); }
     // The answer check's verdict, after the movie has ended.
     template <class T>
     std::string verdict(T& s) {
@@ -574,40 +555,6 @@ std::string solve(Colour& c, const std::string& path) {
     c.startShell();
     c.openPath(lesson, page);
     c.advance(100);
-    if (auto* s = c.screen<ColourPenScreen>()) {
-        for (const auto& run : s->runs) {
-            // A run of one frame takes the pen of that frame; "any other frame" takes pen 1.
-            int pen = run.other ? 1 : run.frame - s->offset;
-            if (pen < 1) continue;  // frame 1 where no pen gives it: left as it opens
-            c.colour("mcPen" + std::to_string(pen), names(s->cells.prefix(), run.first, run.last));
-        }
-        if (s->fill)
-            for (int g = 0; g < s->fill->groups(); ++g)
-                for (int n = 0; n < s->fill->cellsIn(g); ++n)
-                    c.dragTo(c.at(tileWith(c, s->rules[static_cast<size_t>(g)].key[static_cast<size_t>(n)])),
-                             s->fill->cell(g, n)->mapToWindow(QPointF(0, 0)));
-        for (const auto& t : s->guoArr) c.dragTo(c.at(t.want), t.on.cell()->mapToWindow(QPointF(0, 0)));
-        return c.verdict(*s);
-    }
-    if (auto* s = c.screen<BarChartScreen>()) {
-        c.tapEl("btnC0");
-        for (size_t col = 0; col < s->columns.size(); ++col)
-            for (size_t i = 0; i + static_cast<size_t>(s->whites[col]) < s->columns[col].size(); ++i)
-                c.tap(s->columns[col][i].get()->bounds(nullptr).center());
-        return c.verdict(*s);
-    }
-    if (auto* s = c.screen<SwatchColourScreen>()) {
-        for (size_t n = 0; n < s->key.size(); ++n) {
-            c.tapEl("color" + std::to_string(s->key[n] - 2));
-            c.tapEl("btn" + std::to_string(n));
-        }
-        return c.verdict(*s);
-    }
-    if (auto* s = c.screen<PairColourScreen>()) {
-        for (int p = 0; p < s->pairs; ++p)
-            c.colour("color" + std::to_string(p), {"b" + std::to_string(2 * p), "b" + std::to_string(2 * p + 1)});
-        return c.verdict(*s);
-    }
     if (auto* s = c.screen<HundredChartScreen>()) {
         for (int t = 0; t < static_cast<int>(s->fill->params().tiles.size()); ++t) {
             std::string tile = "a" + std::to_string(t);
@@ -619,8 +566,15 @@ std::string solve(Colour& c, const std::string& path) {
         EXPECT_EQ(c.frameOf("s10"), 2);
         return "";
     }
-    ADD_FAILURE() << path << " runs no colouring screen";
-    return "none";
+    if (!testing_support::layRightAnswer(c)) {
+        ADD_FAILURE() << path << ": no right answer could be laid";
+        return "none";
+    }
+    c.clearDebug();
+    c.tapEl("da");
+    std::string v = c.hasLine("dui") ? "dui" : c.hasLine("cuo") ? "cuo" : "";
+    c.advance(4000);
+    return v;
 }
 
 }  // namespace

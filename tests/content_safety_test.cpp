@@ -128,6 +128,8 @@ TEST(ContentSymbols, AFrameAddsItsElementsBetweenTheTimelinesAndUnderCodeAddedOn
                   " rect 0 0 1 1 name=c2\n rect 0 0 1 1 name=gone frames=1\n rect 0 0 1 1 name=d frames=3\n}\n");
     Headless h(nullptr, content.path());
     h.load("order");
+    ASSERT_NE(h.top()->contentRoot(), nullptr) << lastLine(h);
+    ASSERT_NE(h.top()->contentRoot()->child("c"), nullptr);
     auto& clip = static_cast<Clip&>(*h.top()->contentRoot()->child("c"));
     clip.stop();
     auto byCode = std::make_shared<Layer>();
@@ -331,7 +333,9 @@ TEST(ContentSounds, WavChunkSizesNeverOverflowTheWalk) {
     for (const auto& c : cases) {
         std::string file = content.abs(std::string(c.name) + ".wav");
         content.write(std::string(c.name) + ".wav", c.bytes);
-        if (c.padTo) ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(c.padTo)), 0) << c.name;
+        if (c.padTo) {
+            ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(c.padTo)), 0) << c.name;
+        }
         EXPECT_NEAR(wavDurationMs(file), c.ms, 1e-6) << c.name;
         double ms = -1;
         std::string problem = wavProblem(file, ms);

@@ -217,7 +217,9 @@ TEST(ContentRules, SpokenInstructionsStayShort) {
 // does what that control does: the window stays as it is.
 TEST(ContentRules, PressesOnTheControlsNearTheWindowButtonsLeaveTheWindowAlone) {
     Courseware c;
-    auto& s = c.startShell();
+    courseware::Shell* started = c.startShell();
+    ASSERT_NE(started, nullptr);
+    auto& s = *started;
     c.clickOn("_menu");
     c.advance(2000);
     ASSERT_EQ(s.request(s.ldIndex()), "menu");

@@ -19,7 +19,9 @@ namespace {
 // A fixture scene (two cells sa0 and sa1 side by side, tiles 5 7 9 with limit 2) on its own.
 struct Small : stage::Headless {
     Small() : stage::Headless(courseware::registerKinds, testing_support::fixtureDir()) { load("fill"); }
-    TileFillScreen& screen() { return *dynamic_cast<TileFillScreen*>(top()->content()->screen()); }
+    // Whether the scene loaded: every test asserts it before it reaches into the screen.
+    bool loaded() const { return testing_support::screenIn<TileFillScreen>(top()) != nullptr; }
+    TileFillScreen& screen() { return *testing_support::screenIn<TileFillScreen>(top()); }
     stage::Element* el(const std::string& n) { return top()->contentRoot()->find(n); }
     QPointF at(const std::string& n) { return el(n)->bounds(nullptr).center(); }
     std::string cell(int n) { return screen().fill->cellText(0, n); }
@@ -48,6 +50,7 @@ struct Small : stage::Headless {
 
 TEST(TileFill, ACopyDropsIntoTheCellItsOriginIsIn) {
     Small s;
+    ASSERT_TRUE(s.loaded());
     stage::Element* copy = s.drop("a1", s.at("sa0"));
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(s.cell(0), "7");
@@ -69,6 +72,7 @@ TEST(TileFill, ACopyDropsIntoTheCellItsOriginIsIn) {
 
 TEST(TileFill, CopyLimitHidesTheTileAtEquality) {
     Small s;
+    ASSERT_TRUE(s.loaded());
     s.drop("a0", QPointF(600, 400));
     EXPECT_TRUE(s.el("a0")->visible());
     s.drop("a0", QPointF(700, 400));
@@ -80,6 +84,7 @@ TEST(TileFill, CopyLimitHidesTheTileAtEquality) {
 
 TEST(TileFill, ACellReadsTheCopyTheChildSeesOnIt) {
     Small s;
+    ASSERT_TRUE(s.loaded());
     stage::Element* first = s.drop("a1", s.at("sa0"));
     stage::Element* second = s.drop("a2", s.at("sa0"));
     EXPECT_EQ(s.cell(0), "9");
@@ -96,6 +101,7 @@ TEST(TileFill, ACellReadsTheCopyTheChildSeesOnIt) {
 
 TEST(TileFill, ADraggedCopyIsTestedAtItsOriginNotAtThePointer) {
     Small s;
+    ASSERT_TRUE(s.loaded());
     stage::Element* copy = s.drop("a1", QPointF(600, 400));
     // Grab the copy 12 px right of its origin and release with the pointer just inside sa0.
     QPointF grab = copy->mapToWindow(QPointF(0, 0)) + QPointF(12, 0);
@@ -111,6 +117,7 @@ TEST(TileFill, ADraggedCopyIsTestedAtItsOriginNotAtThePointer) {
 
 TEST(TileFill, RestartClearsEverythingAlsoDuringAFollow) {
     Small s;
+    ASSERT_TRUE(s.loaded());
     s.drop("a1", s.at("sa0"));
     s.drop("a0", QPointF(600, 400));
     s.drop("a0", QPointF(650, 400));
@@ -149,6 +156,7 @@ TEST(AnswerCheck, MoviePickRoundsHalvesUp) {
 
 TEST(AnswerCheck, DaIsDisabledUntilTheMovieEndsAndAMissingMovieStillEndsTheCheck) {
     Small s;
+    ASSERT_TRUE(s.loaded());
     s.random.set({0.5});  // right: dui3 (one frame); wrong: cuo2, which this folder lacks
     s.drop("a1", s.at("sa0"));
     s.drop("a2", s.at("sa1"));
@@ -172,6 +180,7 @@ TEST(AnswerCheck, DaIsDisabledUntilTheMovieEndsAndAMissingMovieStillEndsTheCheck
 
 TEST(AnswerCheck, RestartDuringAMovieClearsUnderIt) {
     Small s;
+    ASSERT_TRUE(s.loaded());
     s.random.set({0.3});  // dui2: twelve frames
     s.drop("a1", s.at("sa0"));
     s.drop("a2", s.at("sa1"));

@@ -401,9 +401,7 @@ namespace {
 void dropPieceAt(Courseware& c, const std::string& piece, QPointF target) {
     stage::Element* p = c.el(piece);
     ASSERT_NE(p, nullptr) << piece;
-    QPointF grab = p->bounds(nullptr).center();
-    QPointF offset = grab - p->mapToWindow(QPointF(0, 0));
-    c.drag(grab, target + offset, 4);
+    testing_support::dropPiece(c, *p, target);
 }
 void dropInto(Courseware& c, const std::string& piece, const std::string& container) {
     stage::Element* t = c.el(container);

@@ -205,6 +205,7 @@ TEST(StillScreens, InTheWindowAScreenTicksWithTheShell) {
     c.startShell();
     c.advance(13);  // any moment between two ticks
     stage::SceneInstance* shell = c.top()->content();
+    ASSERT_NE(shell, nullptr);
     c.shell()->menuLoader();
     c.settle();
     stage::Clip* menu = c.screenRoot();

@@ -15,10 +15,6 @@
 #include <random>
 #include <set>
 
-#include "screens/fillin/tilefill.h"
-#include "screens/games/cardpen.h"
-#include "screens/pens/colouring.h"
-#include "screens/play/rings.h"
 #include "tests/navigate.h"
 #include "tests/support.h"
 
@@ -279,6 +275,9 @@ INSTANTIATE_TEST_SUITE_P(
         // one place.
         FaultCase{"keyentrynotile", realScene("menu/lession12/tiandi2", "key f \"1 0 0\"", "key f \"1 0 42\""),
                   "caidan.scene:20: the key entry '42' of the cells f is on no tile (the tiles carry 0 1 2", false},
+        FaultCase{"keybeyondcopies", realScene("menu/lession12/tiandi2", "copies limit=4", "copies limit=1"),
+                  "caidan.scene:18: '4' is wanted on 2 cells at once, and the copy limits of the tiles carrying it give 1 copy",
+                  false},
         FaultCase{"notiles", realScene("menu/lession12/tiandi2", "tiles 11 labels=index+0", "tiles 0"),
                   "caidan.scene:16: the key entry '4' of the cells b is on no tile (the screen has no tiles)", false},
         FaultCase{"targetnopiece", realScene("menu/lession10/tiandi1", "target b2 piece=a2", "target b2 piece=a9"),
@@ -314,6 +313,57 @@ INSTANTIATE_TEST_SUITE_P(
                   file("art/out.svg", "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'>"
                                       "<image xlink:href='/etc/hostname.png' width='9' height='9'/></svg>")}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A tile yields copies up to its copy limit: a key that wants one label on more cells at once
+// than the tiles carrying it give copies can never be right, and the screen is refused at the
+// line asking for the copy too many. Cells left empty, alternatives and unjudged cells take no
+// copy of a given label.
+TEST(NeverRight, ALabelWantedOnMoreCellsThanItsTilesGiveCopies) {
+    struct Case {
+        const char* what;
+        const char* labels;  // the tiles a0 a1 a2
+        const char* data;    // copies, cells and rules (from the file's line 6 on)
+        const char* refused;  // the message, or "" when the screen loads
+    } cases[] = {
+        {"one copy for two cells", "1 2 3", "copies limit=1\n cells rows=a count=2\n key a \"1 1\"",
+         "t.scene:8: '1' is wanted on 2 cells at once, and the copy limits of the tiles carrying it give 1 copy"},
+        {"two copies for two cells", "1 2 3", "copies limit=2\n cells rows=a count=2\n key a \"1 1\"", ""},
+        {"two tiles carry it", "1 1 3", "copies limit=1\n cells rows=a count=2\n key a \"1 1\"", ""},
+        {"over two rows, blamed at the second", "1 2 3", "copies limit=1\n cells rows=ab count=1\n key a 2\n key b 2",
+         "t.scene:9: '2' is wanted on 2 cells at once, and the copy limits of the tiles carrying it give 1 copy"},
+        {"a limit by tile range", "1 2 3", "copies limit=1\n copies 1 limit=3\n cells rows=a count=2\n key a \"2 2\"", ""},
+        {"the range limits another tile", "1 2 3", "copies limit=1\n copies 1 limit=3\n cells rows=a count=2\n key a \"1 1\"",
+         "t.scene:9: '1' is wanted on 2 cells at once"},
+        {"the sum's total and a key", "1 2 3", "copies limit=1\n cells rows=ab count=2\n sum a 3\n key b \"3 1\"",
+         "t.scene:9: '3' is wanted on 2 cells at once"},
+        {"an alternative may take another tile", "1 2 3", "copies limit=1\n cells rows=a count=2\n key a \"1|2 1\"", ""},
+        {"cells left empty take none", "1 2 3", "copies limit=1\n cells rows=a count=3\n key a \"99 1 99\"", ""},
+        {"unjudged cells take none", "1 2 3",
+         "copies limit=1\n cells rows=a count=1\n cells rows=b count=1 pass=2\n key a 1\n key b 1", ""},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        std::string scene = std::string("scene class=grid\nimport library/frame\nimport library/tiles\ndata {\n tiles 3 labels=\"") +
+                            k.labels + "\"\n " + k.data + "\n}\nrow shu prefix=a count=3 x=200 y=500 dx=100\n";
+        for (const char* r : {"a", "b"})
+            for (int n = 0; n < 3; ++n)
+                scene += std::string("place cell name=s") + r + std::to_string(n) + " x=" + std::to_string(300 + 100 * n) +
+                         " y=" + (*r == 'a' ? "200" : "300") + " text=99\n";
+        scene += "place restartbtn name=restart x=70 y=654\nplace dabtn name=da x=1200 y=644\n";
+        stage::Headless h(courseware::registerKinds);
+        std::string err;
+        ASSERT_NE(h.library->addScene("t", scene, err), nullptr) << err;
+        h.load("t");
+        bool said = false;
+        for (const auto& l : h.debugLines()) said = said || (*k.refused && l.find(k.refused) != std::string::npos);
+        if (*k.refused) {
+            EXPECT_FALSE(h.top()->holdsScene());
+            EXPECT_TRUE(said) << (h.debugLines().empty() ? "" : h.debugLines().back());
+        } else {
+            EXPECT_TRUE(h.top()->holdsScene()) << (h.debugLines().empty() ? "" : h.debugLines().back());
+        }
+    }
+}
 
 // Labels at the ends of the range of int, laid on every cell: the judgements' sums and
 // differences of card values never overflow, and the answer is simply wrong.
@@ -421,15 +471,44 @@ void namedShown(stage::Element& e, std::vector<stage::Element*>& out) {
     for (const auto& c : e.children()) namedShown(*c, out);
 }
 
-// A child at play: presses, clicks and drags what takes the pointer, sometimes solves a screen
-// from its data and checks the answer, and now and then leaves for the menus.
+// The kinds of screen the child solves from their data and has judged: a variant where one kind
+// judges two different tasks (colour pens with pieces or with tiles beside the colours, number
+// cards by each form of check, cards with a pen with circles or with the board pen).
+const std::set<std::string> kJudged = {
+    "singlerow", "grid", "listfill", "penfill", "cards key", "cards pairsum", "cards sumrelation", "cards minusnine",
+    "cardpen circles", "cardpen board", "rings", "swatchcolour", "matching", "dotpath", "sorting", "barchart",
+    "paircolour", "colourpens pieces", "colourpens tiles"};
+
+// The kind of a page as the soak counts it: its screen kind, with the variant of the kinds above.
+std::string variantOf(const stage::SceneDef& def) {
+    auto line = [&](const char* kind) -> const stage::Node* {
+        for (const auto& n : def.data.children)
+            if (n.kind == kind) return &n;
+        return nullptr;
+    };
+    if (def.cls == "colourpens") return def.cls + (line("pieces") ? " pieces" : " tiles");
+    if (def.cls == "cardpen") return def.cls + (line("circles") ? " circles" : " board");
+    if (def.cls == "cards") {
+        const stage::Node* check = line("check");
+        return def.cls + " " + (check && !check->args.empty() ? check->args[0].text : "key");
+    }
+    return def.cls;
+}
+
+// A child at play: presses, clicks and drags what takes the pointer, solves the judged screens
+// from their data and checks the answer, and now and then leaves for the menus.
 struct RandomChild {
     Courseware& c;
     std::mt19937 rng;
     // What the walk reached.
-    std::set<std::string> screens;
-    std::string lastPath;
+    std::set<std::string> screens{};
+    std::string lastPath{};
     long deepPresses = 0, dragsFromTakers = 0, solved = 0, rightMovies = 0, answers = 0, paints = 0;
+    long nextVisit = 60;  // the event of the next visit to the kind seen least
+    // By kind (variantOf): visits, presses and drags, solves and right-answer movies.
+    std::map<std::string, long> visits{}, plays{}, solves{}, rights{}, wrongs{};
+    // The pages of every kind, for the visits to the kind seen least.
+    std::map<std::string, std::vector<std::string>> pagesOfKind{};
 
     int pick(int n) { return static_cast<int>(rng() % static_cast<unsigned>(std::max(n, 1))); }
     QPointF anywhere() { return QPointF(pick(1280), pick(720)); }
@@ -451,116 +530,33 @@ struct RandomChild {
         return false;
     }
 
-    // What the walk reached, by screen kind: visits, solves and right-answer movies.
-    std::map<std::string, long> visits, solves, rights;
-
-    // The cards to lay on the cells for a check of cards: the key, or for pair sums pairs of card
-    // labels that add up to the total (empty when the cards make none).
-    static std::vector<std::string> rightCards(const courseware::NumberCards& cards, const courseware::CardCheck& rule) {
-        if (rule.form == courseware::CardCheck::Form::Key) return rule.key;
-        if (rule.form != courseware::CardCheck::Form::PairSum) return {};
-        std::multiset<long long> left;
-        for (int i = 0; i < cards.aNum(); ++i) left.insert(stage::textToInt(cards.card(i)->text()));
-        std::vector<std::string> lay;
-        while (static_cast<int>(lay.size()) + 1 < cards.bNum()) {
-            bool found = false;
-            for (auto it = left.begin(); it != left.end() && !found; ++it) {
-                long long v = *it;
-                left.erase(it);
-                if (auto other = left.find(rule.total - v); other != left.end()) {
-                    left.erase(other);
-                    lay.push_back(std::to_string(v));
-                    lay.push_back(std::to_string(rule.total - v));
-                    found = true;
-                } else {
-                    left.insert(v);
-                    break;
-                }
-            }
-            if (!found) return {};
-        }
-        return lay;
-    }
-
-    // Circles, with the circling pen in hand, `pick` items of each group that add up to its total.
-    bool circleRight(const courseware::CardPenScreen& s) {
-        if (s.groups.empty()) return true;
-        c.clickEl("pen");
-        for (const auto& g : s.groups) {
-            std::vector<stage::Element*> items;
-            for (const auto& h : g.items)
-                if (h.get()) items.push_back(h.get());
-            int n = static_cast<int>(items.size());
-            if (n > 20) return false;
-            int chosen = -1;
-            for (int mask = 0; mask < (1 << n) && chosen < 0; ++mask) {
-                if (__builtin_popcount(static_cast<unsigned>(mask)) != g.pick) continue;
-                long long sum = 0;
-                for (int i = 0; i < n; ++i)
-                    if (mask & (1 << i)) sum += stage::textToInt(items[static_cast<size_t>(i)]->text());
-                if (sum == g.total) chosen = mask;
-            }
-            if (chosen < 0) return false;
-            for (int i = 0; i < n; ++i)
-                if (chosen & (1 << i)) c.click(c.at(*items[static_cast<size_t>(i)]));
-        }
-        return true;
-    }
-
-    // Presses "restart", lays a right answer from the screen's data with the pointer where the
-    // screen kind says how, and presses the check mark.
-    void solve(stage::Clip& root) {
-        stage::Screen* screen = root.scene()->screen();
-        const stage::SceneDef& def = root.scene()->def();
-        auto* fill = dynamic_cast<courseware::TileFillScreen*>(screen);
-        auto* cards = dynamic_cast<courseware::CardScreen*>(screen);
-        auto* cardpen = dynamic_cast<courseware::CardPenScreen*>(screen);
-        auto* rings = dynamic_cast<courseware::RingScreen*>(screen);
-        auto* swatches = dynamic_cast<courseware::SwatchColourScreen*>(screen);
-        if (!fill && !cards && !cardpen && !rings && !swatches) return;
+    // Presses "restart", lays a right answer from the screen's data with the pointer, and presses
+    // the check mark; counts the right-answer movie that loads over the screen.
+    void solve(stage::Clip& root, const std::string& kind) {
+        // A check's movie over the screen ends first: it lies over restart and the check mark.
+        stage::Handle<> shown(&root);
+        for (int t = 0; t < 100 && shown.get() && root.find("feedback"); ++t) c.advance(100);
+        if (!shown.get() || c.screenRoot() != &root) return;
         if (root.find("restart")) c.clickEl("restart");
-        if (c.screenRoot() != &root) return;
-        if (fill && fill->fill) {
-            auto right = testing_support::rightFilling(*fill, testing_support::tileLabels(c, *fill));
-            if (!testing_support::fillWith(c, *fill, right)) return;
-        } else if (cards) {
-            auto lay = rightCards(cards->cards, cards->rule);
-            if (lay.empty() || !testing_support::layCards(c, cards->cards, lay)) return;
-        } else if (cardpen && cardpen->cards) {
-            auto lay = rightCards(*cardpen->cards, cardpen->rule);
-            if (lay.empty() || !testing_support::layCards(c, *cardpen->cards, lay) || !circleRight(*cardpen)) return;
-        } else if (rings) {
-            // The rings that the data says are circled, with the pen in hand.
-            c.clickEl("mcPen1");
-            for (const auto& n : def.data.children)
-                if (n.kind == "rings")
-                    if (const stage::Value* v = n.prop("circled"))
-                        for (const auto& w : stage::splitWords(v->text)) c.clickEl("quan" + w);
-        } else if (swatches) {
-            // Swatch k sends a cell to frame k + 2: each cell gets the swatch of its key entry.
-            for (size_t i = 0; i < swatches->key.size(); ++i) {
-                c.clickEl("color" + std::to_string(swatches->key[i] - 2));
-                c.clickEl("btn" + std::to_string(i));
-            }
-        } else {
-            return;
-        }
+        if (c.screenRoot() != &root || !testing_support::layRightAnswer(c)) return;
         ++solved;
-        ++solves[def.cls];
+        ++solves[kind];
         if (c.screenRoot() != &root || !answer(root)) return;
         c.advance(100);
-        // The right-answer movie loads over the screen.
         auto* feedback = dynamic_cast<stage::Holder*>(root.find("feedback"));
         if (feedback && feedback->holdsScene() && feedback->content()->def().path.rfind("menu/dui", 0) == 0) {
             ++rightMovies;
-            ++rights[def.cls];
+            ++rights[kind];
+        } else {
+            ++wrongs[kind];
+            std::printf("soak: a right answer laid on %s was not judged right (the movie: %s)\n",
+                        root.scene()->def().path.c_str(),
+                        feedback && feedback->holdsScene() ? feedback->content()->def().path.c_str() : "none");
         }
     }
 
-    // Now and then the child goes to a page of the screen kind it has seen least, through the
-    // shell's navigation as the menus would take it there: every kind is reached however the
-    // presses fall.
-    std::map<std::string, std::vector<std::string>> pagesOfKind;
+    // The child goes to a page of the kind it has seen least, through the shell's navigation as
+    // the menus would take it there: every kind is reached however the presses fall.
     bool visitLeastSeen() {
         courseware::Shell* shell = c.shell();
         if (!shell || pagesOfKind.empty()) return false;
@@ -590,24 +586,31 @@ struct RandomChild {
             return;
         }
         std::string path = root->scene()->def().path;
-        const std::string& cls = root->scene()->def().cls;
+        const std::string kind = variantOf(root->scene()->def());
         bool arrived = lastPath != path;
-        if (arrived) ++visits[cls];
+        if (arrived) ++visits[kind];
         screens.insert(path);
         lastPath = path;
         bool content = path.rfind("menu/lession", 0) == 0 && path.find("/caidan") == std::string::npos;
-        if (pick(60) == 0 && visitLeastSeen()) return;
-        // Leave content screens after a while so that the walk reaches everything.
-        if (content && pick(40) == 0 && root->find("_back")) {
+        // Every 60 events (past an arrival, so that each visit is played) the kind seen least:
+        // with a few thousand events every kind is reached.
+        if (!arrived && i >= nextVisit && visitLeastSeen()) {
+            nextVisit = i + 60;
+            return;
+        }
+        // Leave content screens after a while (never on arrival) so that the walk reaches
+        // everything.
+        if (content && !arrived && pick(40) == 0 && root->find("_back")) {
             c.clickEl("_back");
             c.advance(pick(300));
             return;
         }
-        // A kind not yet judged right is tried on arrival; any screen now and then.
-        if (content && ((arrived && rights[cls] == 0) || pick(25) == 0)) {
-            solve(*root);
+        // A judged kind not yet judged right is solved on arrival; any judged screen now and then.
+        if (content && kJudged.count(kind) && ((arrived && rights[kind] == 0) || pick(25) == 0)) {
+            solve(*root, kind);
             return;
         }
+        ++plays[kind];
         std::vector<std::pair<stage::Element*, int>> takers;
         pointerTakers(*root, 0, takers);
         // Mostly press or drag what takes the pointer, sometimes anywhere.
@@ -654,6 +657,10 @@ struct RandomChild {
 
 }  // namespace
 
+// The child walks every kind of screen; it solves each judged kind from its data and has it judged
+// right, and plays the others. From 4000 events on (the default), for any seed, it asserts that
+// every kind was visited, the kinds that are not judged played, and every judged kind solved and
+// judged right at least once; and at any length that no right answer it laid was judged wrong.
 // COURSEWARE_SOAK_EVENTS sets the number of events (a few thousand by default, a million for the
 // long form) and COURSEWARE_SOAK_SEED the child's random seed; the test prints the seed it uses.
 TEST(Soak, ARandomChildWalksEveryMenuAndScreen) {
@@ -664,7 +671,7 @@ TEST(Soak, ARandomChildWalksEveryMenuAndScreen) {
     std::printf("soak: %ld events, COURSEWARE_SOAK_SEED=%lu\n", events, seed);
     std::fflush(stdout);
     Courseware c;
-    RandomChild child{c, std::mt19937(static_cast<std::mt19937::result_type>(seed)), {}};
+    RandomChild child{c, std::mt19937(static_cast<std::mt19937::result_type>(seed))};
     std::uniform_real_distribution<double> unit(0, 1);
     c.random.set({unit(child.rng), unit(child.rng), unit(child.rng), unit(child.rng), unit(child.rng), unit(child.rng)});
     // The pages of every screen kind of the content but the shell's own and the feedback movies.
@@ -673,9 +680,10 @@ TEST(Soak, ARandomChildWalksEveryMenuAndScreen) {
         std::string err;
         auto def = c.library->scene(path, err);
         ASSERT_NE(def, nullptr) << err;
-        child.pagesOfKind[def->cls].push_back(path);
+        child.pagesOfKind[variantOf(*def)].push_back(path);
     }
     ASSERT_GT(child.pagesOfKind.size(), 20u);
+    for (const auto& kind : kJudged) EXPECT_TRUE(child.pagesOfKind.count(kind)) << "the content has no page of " << kind;
     c.startShell();
     std::vector<long> menuMemory;
     for (long i = 0; i < events; ++i) {
@@ -698,20 +706,36 @@ TEST(Soak, ARandomChildWalksEveryMenuAndScreen) {
     EXPECT_GT(child.dragsFromTakers, 0);
     EXPECT_GT(child.rightMovies, 0) << "a right answer's movie loaded";
     EXPECT_GT(child.paints, 0);
-    std::string reached;
-    for (const auto& [kind, pages] : child.pagesOfKind)
-        reached += " " + kind + " " + std::to_string(child.visits[kind]) + "/" + std::to_string(child.solves[kind]) + "/" +
-                   std::to_string(child.rights[kind]);
-    std::printf("soak: by kind (visits/solves/right answers):%s\n", reached.c_str());
+    // What it reached, by kind: the judged kinds solved and judged right, the others (menus,
+    // stories, pens, toys, the hundred chart, the dice) visited and played.
+    std::string judged, played;
+    for (const auto& [kind, pages] : child.pagesOfKind) {
+        std::string visited = std::to_string(child.visits[kind]) + "/" + std::to_string(child.plays[kind]);
+        if (kJudged.count(kind))
+            judged += "; " + kind + " " + visited + "/" + std::to_string(child.solves[kind]) + "/" + std::to_string(child.rights[kind]);
+        else
+            played += "; " + kind + " " + visited;
+    }
+    std::printf("soak: judged kinds (visits/plays/solves/right answers): %s\n", judged.substr(judged.empty() ? 0 : 2).c_str());
+    std::printf("soak: kinds not judged, visited and played (visits/plays): %s\n", played.substr(played.empty() ? 0 : 2).c_str());
     if (events >= 4000) {
-        // Every kind was reached, and every kind that the child solves from its data was solved
-        // and judged right.
-        for (const auto& [kind, pages] : child.pagesOfKind) EXPECT_GT(child.visits[kind], 0) << kind;
-        for (const char* kind : {"singlerow", "grid", "listfill", "penfill", "cards", "cardpen", "rings", "swatchcolour"}) {
+        // Every kind was reached and played, and every judged kind was solved from its data and
+        // judged right.
+        for (const auto& [kind, pages] : child.pagesOfKind) {
+            EXPECT_GT(child.visits[kind], 0) << kind;
+            if (!kJudged.count(kind)) {
+                EXPECT_GT(child.plays[kind], 0) << kind;
+            }
+        }
+        for (const auto& kind : kJudged) {
             EXPECT_GT(child.solves[kind], 0) << kind;
             EXPECT_GT(child.rights[kind], 0) << kind;
         }
+    } else {
+        std::printf("soak: under 4000 events, what it reached is not asserted\n");
     }
+    // Whatever the walk did before, a right answer laid and checked is judged right.
+    for (const auto& kind : kJudged) EXPECT_EQ(child.wrongs[kind], 0) << kind;
 #if defined(__SANITIZE_ADDRESS__)
     const bool sanitized = true;
 #elif defined(__has_feature)

@@ -36,7 +36,7 @@ struct Fixture : Headless {
 
 TEST(StageTimeline, SpansKeepTheirInstanceAndEndIt) {
     Fixture f;
-    f.load("timeline");
+    ASSERT_TRUE(f.load("timeline").holdsScene()) << (f.debugLines().empty() ? "" : f.debugLines().back());
     Clip& anim = f.clip("anim");
     EXPECT_EQ(anim.currentFrame(), 1);
     EXPECT_EQ(anim.child("box"), nullptr);
@@ -54,7 +54,7 @@ TEST(StageTimeline, SpansKeepTheirInstanceAndEndIt) {
 
 TEST(StageTimeline, StopActionLabelsAndGotoAndPlay) {
     Fixture f;
-    f.load("timeline");
+    ASSERT_TRUE(f.load("timeline").holdsScene()) << (f.debugLines().empty() ? "" : f.debugLines().back());
     Clip& anim = f.clip("anim");
     f.ticks(10, 10);
     EXPECT_EQ(anim.currentFrame(), 6) << "action 6 stop holds the clip";
@@ -76,7 +76,7 @@ TEST(StageTimeline, StopActionLabelsAndGotoAndPlay) {
 
 TEST(StageTimeline, CodeFrameCallbacksRunWhenTheFrameShows) {
     Fixture f;
-    f.load("timeline");
+    ASSERT_TRUE(f.load("timeline").holdsScene()) << (f.debugLines().empty() ? "" : f.debugLines().back());
     Clip& b = f.clip("b");
     std::vector<int> seen;
     b.onFrame(3, [&] { seen.push_back(b.currentFrame()); });
@@ -90,7 +90,7 @@ TEST(StageTimeline, CodeFrameCallbacksRunWhenTheFrameShows) {
 
 TEST(StageTimeline, KeysMoveUntilCodeTakesOver) {
     Fixture f;
-    f.load("timeline");
+    ASSERT_TRUE(f.load("timeline").holdsScene()) << (f.debugLines().empty() ? "" : f.debugLines().back());
     Clip& m = f.clip("mover");
     f.ticks(5, 10);
     EXPECT_NEAR(m.x(), 50, 1e-6);
@@ -108,6 +108,7 @@ TEST(StageTimeline, EachSceneRunsAtItsOwnFrameRate) {
     fast->load("fast");
     slow->load("slow");
     f.settle();
+    ASSERT_TRUE(fast->holdsScene() && slow->holdsScene());
     f.advance(1001);
     auto frame = [](Holder& h) { return static_cast<Clip*>(h.contentRoot()->child("c"))->currentFrame(); };
     EXPECT_EQ(frame(*fast), 31);
@@ -128,7 +129,7 @@ class StageRouting : public ::testing::TestWithParam<RoutingCase> {};
 
 TEST_P(StageRouting, TopmostShownEnabledElementTakesThePress) {
     Fixture f;
-    f.load("routing");
+    ASSERT_TRUE(f.load("routing").holdsScene()) << (f.debugLines().empty() ? "" : f.debugLines().back());
     Element* hit = f.stage->hitTest(GetParam().point);
     std::string got;
     for (Element* e = hit; e; e = e->parent())
@@ -160,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(StageRoutingEvents, PressesBubbleToAncestorsAndWindowListenersGetEverything) {
     Fixture f;
-    f.load("routing");
+    ASSERT_TRUE(f.load("routing").holdsScene()) << (f.debugLines().empty() ? "" : f.debugLines().back());
     std::vector<std::string> got;
     auto note = [&](const char* who) { return [&got, who](PointerEvent& e) { got.push_back(std::string(who) + ":" + e.current->name()); }; };
     f.root().find("panel.over")->on(PointerType::Press, note("el"));
@@ -181,7 +182,7 @@ TEST(StageRoutingEvents, PressesBubbleToAncestorsAndWindowListenersGetEverything
 
 TEST(StageRoutingEvents, DragKeepsThePressOffset) {
     Fixture f;
-    f.load("routing");
+    ASSERT_TRUE(f.load("routing").holdsScene()) << (f.debugLines().empty() ? "" : f.debugLines().back());
     Element* spun = f.root().find("spun");
     f.move({810, 410});
     f.press({810, 410});
@@ -198,7 +199,7 @@ TEST(StageRoutingEvents, DragKeepsThePressOffset) {
 
 TEST(StageGeometry, BoundsUnderScaleAndRotation) {
     Fixture f;
-    f.load("routing");
+    ASSERT_TRUE(f.load("routing").holdsScene()) << (f.debugLines().empty() ? "" : f.debugLines().back());
     Element* spun = f.root().find("spun");  // a 40x40 square, scale 2, turned 45 degrees
     QRectF b = spun->bounds(nullptr);
     double half = 40 * std::sqrt(2.0);
@@ -213,7 +214,7 @@ TEST(StageGeometry, BoundsUnderScaleAndRotation) {
 
 TEST(StageGeometry, StackingByIndex) {
     Fixture f;
-    f.load("routing");
+    ASSERT_TRUE(f.load("routing").holdsScene()) << (f.debugLines().empty() ? "" : f.debugLines().back());
     Element* panel = f.root().find("panel");
     Element* under = panel->child("under");
     Element* over = panel->child("over");
@@ -251,7 +252,7 @@ TEST(StageHolder, CompletionIsAnEventOfItsOwnAndAReloadReplacesTheLoad) {
 
 TEST(StageHolder, UnloadEndsTimersHandlersWindowListenersAndSounds) {
     Fixture f;
-    f.load("holder");
+    ASSERT_TRUE(f.load("holder").holdsScene()) << (f.debugLines().empty() ? "" : f.debugLines().back());
     SceneInstance* inst = f.top()->content();
     int fired = 0;
     inst->setTimeout(100, [&] { ++fired; });
@@ -270,7 +271,7 @@ TEST(StageHolder, UnloadEndsTimersHandlersWindowListenersAndSounds) {
 
 TEST(StageSound, ChannelsAreIndependentAndStopAllEndsEveryOne) {
     Fixture f;
-    f.load("holder");
+    ASSERT_TRUE(f.load("holder").holdsScene()) << (f.debugLines().empty() ? "" : f.debugLines().back());
     SceneInstance* inst = f.top()->content();
     ChannelId a = inst->playSound("beep");
     ChannelId b = inst->playSound("beep");
@@ -391,7 +392,7 @@ TEST(StageText, TextReadsAsANumber) {
 
 TEST(StagePaint, DemoScenePaintsAndNothingRepaintsWhenNothingChanged) {
     Fixture f;
-    f.load("demo");
+    ASSERT_TRUE(f.load("demo").holdsScene()) << (f.debugLines().empty() ? "" : f.debugLines().back());
     auto* ink = static_cast<Ink*>(f.root().child("pen"));
     ink->lineStyle(24, QColor(0x3D, 0x8B, 0xE0));
     ink->moveTo({850, 300});
@@ -417,7 +418,7 @@ TEST(StagePaint, DemoScenePaintsAndNothingRepaintsWhenNothingChanged) {
 
 TEST(StageInk, TakesThePointerWhereInkLies) {
     Fixture f;
-    f.load("demo");
+    ASSERT_TRUE(f.load("demo").holdsScene()) << (f.debugLines().empty() ? "" : f.debugLines().back());
     auto* ink = static_cast<Ink*>(f.root().child("pen"));
     ink->lineStyle(10, Qt::black);
     ink->moveTo({950, 400});

@@ -125,6 +125,8 @@ TEST(Connections, EveryWiringOfTheStageUndoes) {
 TEST(Handles, ReadNullOnceTheirElementsFrameIsGone) {
     Headless h([](Registry& r) { r.addScreen("demo", screenFactory<Plain>()); }, testing_support::fixtureDir());
     h.load("timeline");
+    ASSERT_NE(h.top()->contentRoot(), nullptr);
+    ASSERT_NE(h.top()->contentRoot()->find("anim"), nullptr);
     auto& anim = static_cast<Clip&>(*h.top()->contentRoot()->find("anim"));
     h.ticks(1, 10);
     ASSERT_NE(anim.child("box"), nullptr);
