@@ -68,6 +68,26 @@ void HighlightClip::Setbtn(const std::string& name, double s) const {
     e->setScale(s);
 }
 
+const stage::Schema<HighlightClipData>& HighlightClip::schema() {
+    static const stage::Schema<HighlightClipData> schema = [] {
+        using D = HighlightClipData;
+        using Run = presentation::Numbered;
+        stage::Schema<D> s;
+        s.line("tiles", &D::tiles)
+            .prop("prefix", &Run::prefix, value::word(), "btn")
+            .prop("count", &Run::count,
+                  value::integer(0, kMaxTiles).says("a highlight clip has 0 to " + std::to_string(kMaxTiles) + " tiles"), 0);
+        s.lines("at", &D::actions)
+            .arg(&D::Actions::frame, value::integer(1, kMaxFrame), stage::required)
+            .arg(&D::Actions::text, value::text(), stage::required)
+            .argsSay("'at' takes a frame (1 to " + std::to_string(kMaxFrame) + ") and its actions")
+            .at(&D::Actions::at);
+        return s;
+    }();
+    return schema;
+}
+
+// What does not fit the clip kind's schema is told as the clip is bound (stage::Registry).
 void attachHighlight(stage::Clip& c) {
     if (!c.symbol()) return;
     auto h = std::make_unique<HighlightClip>(c);
@@ -75,28 +95,11 @@ void attachHighlight(stage::Clip& c) {
     auto report = [&](int line, const std::string& what) {
         if (c.scene()) c.scene()->debug(sym.sourceFile + ":" + std::to_string(line) + ": " + what);
     };
-    for (const stage::Node& n : sym.data.children) {
-        if (n.kind == "tiles") {
-            const stage::Value* prefix = n.prop("prefix");
-            const stage::Value* count = n.prop("count");
-            double tiles = count && count->isNumber() ? count->number : 0;
-            if (tiles < 0 || tiles > HighlightClip::kMaxTiles) {
-                report(n.line, "a highlight clip has 0 to " + std::to_string(HighlightClip::kMaxTiles) + " tiles");
-                tiles = 0;
-            }
-            h->all = presentation::numbered(prefix ? prefix->text : "btn", 0, stage::toInt(tiles));
-            continue;
-        }
-        if (n.kind != "at") {
-            report(n.line, "a highlight clip's data has 'tiles' and 'at' lines, not '" + n.kind + "'");
-            continue;
-        }
-        if (n.args.size() < 2 || !n.args[0].isNumber() || n.args[0].number < 1 || n.args[0].number > HighlightClip::kMaxFrame) {
-            report(n.line, "'at' takes a frame (1 to " + std::to_string(HighlightClip::kMaxFrame) + ") and its actions");
-            continue;
-        }
+    const HighlightClipData d = HighlightClip::schema().read(sym.data);
+    h->all = presentation::numbered(d.tiles.prefix, 0, d.tiles.count);
+    for (const auto& line : d.actions) {
         std::vector<HighlightClip::Act> acts;
-        std::string text = n.args[1].text;
+        const std::string& text = line.text;
         size_t i = 0;
         while (i <= text.size()) {
             size_t j = text.find(';', i);
@@ -112,13 +115,13 @@ void attachHighlight(stage::Clip& c) {
                 a.name = w[0];
                 a.scale = scale;
             } else {
-                report(n.line, "a highlight action is 'stop', 'all SCALE' or 'NAME SCALE' (SCALE above 0, at most " +
-                                   std::to_string(HighlightClip::kMaxScale) + ")");
+                report(line.at.line, "a highlight action is 'stop', 'all SCALE' or 'NAME SCALE' (SCALE above 0, at most " +
+                                         std::to_string(HighlightClip::kMaxScale) + ")");
                 continue;
             }
             acts.push_back(a);
         }
-        h->table.emplace_back(stage::toInt(n.args[0].number), std::move(acts));
+        h->table.emplace_back(line.frame, std::move(acts));
     }
     HighlightClip* self = h.get();
     for (const auto& entry : self->table) {

@@ -80,7 +80,7 @@ void registerPresentationKinds(stage::Registry& r) {
     r.addScreen("step", stage::screenFactory<StepScreen>(), stepData());
     r.addScreen("dragsnap", stage::screenFactory<DragSnapScreen>(), dragSnapData());
     r.addScreen("highlight", stage::screenFactory<HighlightScreen>(), highlightData());
-    r.addClipKind("highlight", [](stage::Clip& c) { attachHighlight(c); });
+    r.addClipKind("highlight", [](stage::Clip& c) { attachHighlight(c); }, HighlightClip::schema());
 }
 
 }  // namespace courseware
