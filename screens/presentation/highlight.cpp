@@ -6,22 +6,33 @@
 
 namespace courseware {
 
+const stage::Schema<HighlightData>& HighlightScreen::schema() {
+    static const stage::Schema<HighlightData> schema = [] {
+        using D = HighlightData;
+        stage::Schema<D> s;
+        s.with(CommonFrame::schema());
+        presentation::numberedLine(s.line("tiles", &D::tiles), "btn");
+        presentation::numberedLine(s.line("players", &D::players), "btnA")
+            .prop("clips", &D::Players::clips, value::word(), "mc");
+        return s;
+    }();
+    return schema;
+}
+
 void HighlightScreen::setup() {
-    const stage::Node& t = data("tiles");
-    tiles = presentation::numbered(dataText(t, "prefix", "btn"), 0, dataInt(t, "count", 0));
-    const stage::Node& p = data("players");
-    playerPrefix = dataText(p, "prefix", "btnA");
-    int count = dataInt(p, "count", 0);
-    players = presentation::numbered(playerPrefix, 0, count);
-    clips = presentation::numbered(dataText(p, "clips", "mc"), 0, count);
+    const HighlightData d = read(schema());
+    tiles = presentation::numbered(d.tiles.prefix, 0, d.tiles.count);
+    playerPrefix = d.players.prefix;
+    players = presentation::numbered(playerPrefix, 0, d.players.count);
+    clips = presentation::numbered(d.players.clips, 0, d.players.count);
     if (tiles.empty() || players.empty())
-        debug(instance().def().sourceFile + ": the screen needs tiles and play buttons");
+        debug(file() + ": the screen needs tiles and play buttons");
     // Every element a highlight clip's actions name must stand beside it.
     for (const auto& c : clips) {
         stage::Clip& clip = needClip(c);
         auto* h = dynamic_cast<HighlightClip*>(clip.behavior.get());
         if (!h) {
-            if (clip.symbol()) debug(instance().def().sourceFile + ": the clip '" + c + "' is not a highlight clip");
+            if (clip.symbol()) debug(file() + ": the clip '" + c + "' is not a highlight clip");
             continue;
         }
         std::set<std::string> names(h->all.begin(), h->all.end());
@@ -29,7 +40,7 @@ void HighlightScreen::setup() {
             for (const auto& a : acts)
                 if (a.kind == HighlightClip::Act::Kind::One) names.insert(a.name);
         for (const auto& n : names)
-            if (!has(n)) debug(instance().def().sourceFile + ": the highlight clip '" + c + "' names '" + n +
+            if (!has(n)) debug(file() + ": the highlight clip '" + c + "' names '" + n +
                                "', which is not on the screen");
     }
 

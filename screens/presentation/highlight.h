@@ -37,9 +37,20 @@
 
 namespace courseware {
 
+// The screen's data.
+struct HighlightData {
+    presentation::Numbered tiles;
+    struct Players {
+        std::string prefix;
+        int count{};
+        std::string clips;  // the highlight clips' prefix
+    } players;
+};
+
 class HighlightScreen : public BaseScreen {
 public:
     explicit HighlightScreen(stage::SceneInstance& s) : BaseScreen(s), frame(*this) {}
+    static const stage::Schema<HighlightData>& schema();
     void setup() override;
 
     void bofangF(stage::Element& player);  // play
