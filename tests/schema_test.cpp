@@ -2,6 +2,8 @@
 // default, passes over what does not fit, checks exactly as a hand-built declaration does, tells
 // a clip kind's faults in the clip kind's words, and writes the data reference that the scene
 // format document holds.
+#include <QFile>
+
 #include "screens/presentation/highlight.h"
 #include "tests/support.h"
 
@@ -351,6 +353,31 @@ TEST(ClipKindData, AHighlightClipTellsItsFaultsInItsOwnWordsAndRunsWhatFits) {
 }
 
 // ---- The data reference ---------------------------------------------------------------------------
+
+// The data section of the scene format document is what the kinds declare, line for line.
+TEST(DataReference, TheFormatDocumentHoldsWhatEveryKindDeclares) {
+    QFile f(QString::fromStdString(stage::defaultContentDir()) + "/../docs/scene-format.md");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    std::string doc = f.readAll().toStdString();
+    testing_support::Courseware c;
+    std::string reference = c.registry.dataReference();
+    size_t from = doc.find(kReferenceBegin), to = doc.find(kReferenceEnd);
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    EXPECT_EQ(doc.substr(from, to + std::string(kReferenceEnd).size() - from), reference)
+        << "write it again: build/contentcheck --write-data-reference docs/scene-format.md";
+    // It names every kind, line and property that a kind declares.
+    for (const auto& kind : c.registry.screenKinds()) {
+        EXPECT_NE(reference.find("`" + kind + "`"), std::string::npos) << kind;
+        for (const LineSpec* l : c.registry.schema(kind)->lines()) {
+            EXPECT_NE(reference.find("| `" + l->kind() + "`"), std::string::npos) << kind << " " << l->kind();
+            for (const auto& [key, p] : l->props()) EXPECT_NE(reference.find("`" + key + "=`"), std::string::npos) << key;
+        }
+    }
+    EXPECT_NE(reference.find("#### Clip kind `highlight`"), std::string::npos);
+    EXPECT_NE(reference.find("| `at`, up to 100 times | argument 1 | a whole number from 1 to 100000; must be given |"),
+              std::string::npos);
+}
 
 TEST(DataReference, SharedPartsHaveOneTableAndKindsWithTheSameDataShareOne) {
     struct Frame {
