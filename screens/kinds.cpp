@@ -2,7 +2,7 @@
 
 #include "screens/common/wrong.h"
 #include "screens/fillin/tilefill.h"
-#include "screens/pens/penfill.h"
+#include "screens/fillin/penfill.h"
 #include "screens/play/penscreen.h"
 #include "screens/play/rings.h"
 #include "screens/games/cardpen.h"
