@@ -5,9 +5,9 @@
 
 #include <string>
 
+#include "app/kinds.h"
 #include "screens/fillin/tilefill.h"
 #include "screens/games/cards.h"
-#include "screens/kinds.h"
 #include "shell/shell.h"
 #include "stage/headless.h"
 #include "tests/navigate.h"
