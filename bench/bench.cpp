@@ -16,7 +16,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "screens/kinds.h"
+#include "app/kinds.h"
 #include "shell/shell.h"
 #include "stage/headless.h"
 #include "stage/window.h"
