@@ -131,6 +131,11 @@ public:
     void addScreen(const std::string& cls, ScreenFactory f, const Schema<T>& schema) {
         addScreen(cls, std::move(f), schema.checks());
     }
+    // A screen kind whose class S takes the scene instance and hands out its schema, S::schema().
+    template <class S>
+    void addScreen(const std::string& cls) {
+        addScreen(cls, screenFactory<S>(), S::schema());
+    }
     const DataSchema* schema(const std::string& cls) const;
     // A clip kind and the data its symbols' `data { ... }` may give (none when no schema is given).
     // As a symbol is bound to it, whatever does not fit is told on the debug output as

@@ -51,6 +51,13 @@ public:
     static FrameConfig configure(const BaseScreen& s);
     // The data line `frame` that configures it.
     static const stage::Schema<FrameData>& schema();
+    // A schema for a screen kind's data that takes the `frame` line beside the kind's own lines.
+    template <class T>
+    static stage::Schema<T> framed() {
+        stage::Schema<T> s;
+        s.with(schema());
+        return s;
+    }
     const FrameConfig& config() const { return cfg_; }
 
     // Wires the frame; `restart` and `answer` are the screen kind's handlers (or none).

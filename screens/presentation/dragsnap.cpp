@@ -7,8 +7,7 @@ namespace courseware {
 
 const stage::Schema<DragSnapData>& DragSnapScreen::schema() {
     static const stage::Schema<DragSnapData> schema = [] {
-        stage::Schema<DragSnapData> s;
-        s.with(CommonFrame::schema());
+        auto s = CommonFrame::framed<DragSnapData>();
         presentation::numberedLine(s.line("pieces", &DragSnapData::pieces), "a");
         s.line("target").prop("name", &DragSnapData::target, value::word(), "b0", stage::required);
         return s;

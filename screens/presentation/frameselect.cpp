@@ -7,8 +7,7 @@ namespace courseware {
 const stage::Schema<FrameSelectData>& FrameSelectScreen::schema() {
     static const stage::Schema<FrameSelectData> schema = [] {
         using D = FrameSelectData;
-        stage::Schema<D> s;
-        s.with(CommonFrame::schema());
+        auto s = CommonFrame::framed<D>();
         presentation::numberedLine(s.line("choices", &D::choices), "btn")
             .prop("from", &D::Choices::from, value::integer(0, presentation::kMostNumbered), 0);
         s.line("show")

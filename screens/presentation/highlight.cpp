@@ -9,8 +9,7 @@ namespace courseware {
 const stage::Schema<HighlightData>& HighlightScreen::schema() {
     static const stage::Schema<HighlightData> schema = [] {
         using D = HighlightData;
-        stage::Schema<D> s;
-        s.with(CommonFrame::schema());
+        auto s = CommonFrame::framed<D>();
         presentation::numberedLine(s.line("tiles", &D::tiles), "btn");
         presentation::numberedLine(s.line("players", &D::players), "btnA")
             .prop("clips", &D::Players::clips, value::word(), "mc");

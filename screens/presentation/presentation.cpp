@@ -11,11 +11,11 @@ namespace courseware {
 
 void registerPresentationKinds(stage::Registry& r) {
     r.addScreen("narration", stage::screenFactory<NarrationScreen>(), CommonFrame::schema());
-    r.addScreen("frameselect", stage::screenFactory<FrameSelectScreen>(), FrameSelectScreen::schema());
-    r.addScreen("reveal", stage::screenFactory<RevealScreen>(), RevealScreen::schema());
-    r.addScreen("step", stage::screenFactory<StepScreen>(), StepScreen::schema());
-    r.addScreen("dragsnap", stage::screenFactory<DragSnapScreen>(), DragSnapScreen::schema());
-    r.addScreen("highlight", stage::screenFactory<HighlightScreen>(), HighlightScreen::schema());
+    r.addScreen<FrameSelectScreen>("frameselect");
+    r.addScreen<RevealScreen>("reveal");
+    r.addScreen<StepScreen>("step");
+    r.addScreen<DragSnapScreen>("dragsnap");
+    r.addScreen<HighlightScreen>("highlight");
     r.addClipKind("highlight", [](stage::Clip& c) { attachHighlight(c); }, HighlightClip::schema());
 }
 

@@ -7,8 +7,7 @@ namespace courseware {
 const stage::Schema<RevealData>& RevealScreen::schema() {
     static const stage::Schema<RevealData> schema = [] {
         using R = RevealData::Reveal;
-        stage::Schema<RevealData> s;
-        s.with(CommonFrame::schema());
+        auto s = CommonFrame::framed<RevealData>();
         s.line("buttons").prop("prefix", &RevealData::prefix, value::word(), "btn");
         s.lines("reveal", &RevealData::reveals)
             .arg(&R::button, value::integer(0, 200), stage::required)

@@ -27,8 +27,7 @@ void go(stage::Clip& c, const std::string& where, bool play) {
 const stage::Schema<StepData>& StepScreen::schema() {
     static const stage::Schema<StepData> schema = [] {
         using S = StepData::Step;
-        stage::Schema<StepData> s;
-        s.with(CommonFrame::schema());
+        auto s = CommonFrame::framed<StepData>();
         presentation::numberedLine(s.line("steps"), "btn")
             .prop("wiring", &StepData::handover, value::choice<bool>({{"grow", false}, {"handover", true}}), false);
         s.lines("step", &StepData::steps)
