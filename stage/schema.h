@@ -411,10 +411,12 @@ public:
     Line<L>& line(const std::string& name, L T::*sub) {
         return add<L>(name, 1, [sub](T& t) -> L& { return t.*sub; }, true);
     }
-    // ... or of a std::optional member, empty while the line is not given.
+    // ... or of a std::optional member, empty while the line is not given. (Emplaced from L{}:
+    // clang takes a nested struct with member initializers for one without a default constructor
+    // where its outer struct holds it in a std::optional.)
     template <class L>
     Line<L>& line(const std::string& name, std::optional<L> T::*sub) {
-        return add<L>(name, 1, [sub](T& t) -> L& { return (t.*sub).emplace(); }, false);
+        return add<L>(name, 1, [sub](T& t) -> L& { return (t.*sub).emplace(L{}); }, false);
     }
     // A line that may be given up to `most` times, each one read into an entry of `all`, in order.
     template <class L>
