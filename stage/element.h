@@ -225,6 +225,7 @@ private:
     Style style_;
     uint64_t lookId_;  // what it draws, for the looks shared by shapes that draw the same
     mutable RecentLooks recent_;
+    mutable std::optional<QPainterPath> outline_;  // the stroke that takes the pointer, once asked for
 };
 
 // An SVG or bitmap picture scaled into its box.

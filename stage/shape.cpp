@@ -33,10 +33,14 @@ bool Shape::hitsContent(QPointF local) const {
     if (!path_.controlPointRect().adjusted(-reach, -reach, reach, reach).contains(local)) return false;
     if (path_.contains(local)) return true;
     if (style_.stroke || !style_.fill) {
-        // Open lines and outlines take the pointer along their stroke.
-        QPainterPathStroker s;
-        s.setWidth(std::max(style_.width, 4.0));
-        return s.createStroke(path_).contains(local);
+        // Open lines and outlines take the pointer along their stroke, made once: a shape's path
+        // and style never change.
+        if (!outline_) {
+            QPainterPathStroker s;
+            s.setWidth(std::max(style_.width, 4.0));
+            outline_ = s.createStroke(path_);
+        }
+        return outline_->contains(local);
     }
     return false;
 }
