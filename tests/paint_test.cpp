@@ -69,7 +69,7 @@ struct TwoStages {
             QPainter p(&shown);
             box.paint(*partial.stage, p, dirty);
         }
-        reference = whole.render(kWidth, kHeight);
+        stage::renderStage(*whole.stage, reference);
     }
     // The pixels that differ, and the box around them.
     int differing(QRect& where) const {
