@@ -179,6 +179,39 @@ TEST(WindowSleep, PlayingScreensWakeForTheirFrames) {
     }
 }
 
+// A toy copy taken from the shelf follows the pointer on the frame ticks while the button is held:
+// the window wakes for them, the copy comes to where the pointer went without another event, and
+// once the copy is let go the window sleeps again.
+TEST(WindowSleep, ACopyFollowsThePointerUntilLetGoThenTheWindowSleeps) {
+    Program p;
+    stage::Clip* root = p.open("menu/lession2/ketang2");
+    ASSERT_NE(root, nullptr);
+    stage::Element* shelfButton = root->find("btnMenu");
+    ASSERT_NE(shelfButton, nullptr);
+    p.moveTo(*shelfButton);
+    p.press(*shelfButton);
+    p.release(*shelfButton);
+    stage::Element* toy = root->find("btn0");
+    ASSERT_NE(toy, nullptr);
+    ASSERT_TRUE(p.runUntil([&p, toy] { return toy->visible() && p.still(); }));
+    stage::Element* box = root->find("toyBox");
+    ASSERT_NE(box, nullptr);
+
+    p.moveTo(*toy);
+    p.press(*toy);
+    ASSERT_EQ(box->children().size(), 1u) << "the press takes a copy";
+    stage::Element* copy = box->children()[0].get();
+    QPointF to = p.at(*toy) - QPointF(600, 0);
+    p.send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    EXPECT_GT(p.run(500), 3) << "the copy's follow ticks";
+    QPointF copyAt = p.at(*copy);
+    EXPECT_NEAR(copyAt.x(), to.x(), 60);
+    EXPECT_NEAR(copyAt.y(), to.y(), 60);
+    p.send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    ASSERT_TRUE(p.runUntil([&p] { return p.still(); }, 2000));
+    EXPECT_EQ(p.run(500), 0);
+}
+
 // The die: the pointer rests on it, presses it and holds while the window sleeps; the release then
 // rolls it from the frame it sends the die to (the frames the window slept through are not caught
 // up at once), the roll ends after its 1500 ms with a result, and the window sleeps again.
