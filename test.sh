@@ -1,22 +1,25 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the tests: the full suite; then, built with
 # clang, the unit tests again under the address and undefined-behaviour sanitizers (float-to-int
-# conversions included) and a short run of each fuzz target.
+# conversions included) and a short run of each fuzz target. Every option the run relies on is
+# set here, whatever an earlier ./run.sh left in build/; ctest fails when it finds no test.
+# CMAKE_BUILD_PARALLEL_LEVEL, when set, bounds the jobs (default: one per core).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh --test
-jobs="$(nproc)"
+jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DCOURSEWARE_BENCH=ON \
+  -DCOURSEWARE_VOICES=ON -DCOURSEWARE_STRICT_TIMING=ON -DCOURSEWARE_SANITIZE=OFF -DCOURSEWARE_FUZZ=OFF
 cmake --build build -j"$jobs"
-(cd build && ctest --output-on-failure -j"$jobs")
+(cd build && ctest --output-on-failure --no-tests=error -j"$jobs")
 
 # Everything builds with clang too; the sanitizers run the unit tests.
 cmake -S . -B build-asan -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCOURSEWARE_SANITIZE=ON \
-  -DCOURSEWARE_VOICES=OFF
+  -DCOURSEWARE_VOICES=OFF -DCOURSEWARE_STRICT_TIMING=ON -DBUILD_TESTING=ON -DCOURSEWARE_BENCH=ON -DCOURSEWARE_FUZZ=OFF
 cmake --build build-asan -j"$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --output-on-failure -j"$jobs" -L unit)
+  ctest --output-on-failure --no-tests=error -j"$jobs" -L unit)
 
 # The fuzz targets, each for a short fixed time from the seed corpus (new inputs go to a scratch
 # folder, not into the repository). COURSEWARE_FUZZ_SECONDS sets the time of each.

@@ -1,19 +1,21 @@
 // The courseware: one full-screen window showing the shell's scene.
 #include <QApplication>
 #include <QDateTime>
-#include <QScreen>
 
 #include "screens/kinds.h"
 #include "stage/headless.h"
+#include "stage/startfault.h"
 #include "stage/window.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Maple Math");
 
-    stage::SceneLibrary library(stage::defaultContentDir(), stage::defaultVoiceDir());
+    const stage::DataFolders& data = stage::programData();
+    stage::SceneLibrary library(data.content, data.voice);
     stage::Registry registry;
     courseware::registerKinds(registry);
+    stage::registerStartFault(registry);
     stage::RealClock clock;
     stage::SeededRandom random(static_cast<uint64_t>(QDateTime::currentMSecsSinceEpoch()));
     stage::QtSoundBackend sound;
@@ -21,15 +23,12 @@ int main(int argc, char** argv) {
 
     stage::StageWidget window(st);
     window.setWindowTitle("Maple Math");
-    window.resize(1280, 720);
     st.windowRequest = [&](int state) {
         st.windowState = state;
         if (state == 0) {
-            window.showNormal();
+            window.showWindowed();
         } else if (state == 1) {
-            // Without a window manager full screen is only a request: cover the screen ourselves.
-            if (QScreen* screen = window.screen()) window.setGeometry(screen->geometry());
-            window.showFullScreen();
+            window.showFull();
         } else {
             QApplication::quit();
         }
@@ -38,10 +37,9 @@ int main(int argc, char** argv) {
     auto shell = std::make_shared<stage::Holder>(st);
     shell->setName("start");
     st.root().addChild(shell);
-    shell->load("start");
-    if (QScreen* screen = window.screen()) window.setGeometry(screen->geometry());
-    window.showFullScreen();
-    st.process();
+    window.showFull();
+    // Without its start scene the program says what is missing, and where it looked.
+    stage::loadStart(*shell, st, data);
     window.schedule();
     int rc = QApplication::exec();
     shell->unload();

@@ -146,17 +146,7 @@ public:
     // Asks the shell for a screen as its buttons do (a feedback movie: over the screen shown, as the
     // answer check shows it) and lets it come; the root of its scene.
     stage::Clip* go(const std::string& path) {
-        if (isFeedbackMovie(path)) {
-            if (!root) return nullptr;
-            movie_ = std::make_shared<stage::Holder>(stage());
-            movie_->setName("feedback");
-            movie_->setScene(root->scene());
-            root->addChild(movie_);
-            movie_->load(path);
-            wake();
-            show();
-            return movie_->contentRoot();
-        }
+        if (isFeedbackMovie(path)) return over(path);
         if (!shell) return nullptr;
         dropMovie();
         if (path != "face") testing_support::askShellFor(*shell, path);
@@ -168,6 +158,19 @@ public:
             if (slot && slot->holdsScene() && !slot->loading() && slot->path() == path) return root = slot->contentRoot();
         }
         return nullptr;
+    }
+    // A scene loaded over the screen shown, as the answer check loads a feedback movie; its root.
+    stage::Clip* over(const std::string& path) {
+        if (!root) return nullptr;
+        dropMovie();
+        movie_ = std::make_shared<stage::Holder>(stage());
+        movie_->setName("feedback");
+        movie_->setScene(root->scene());
+        root->addChild(movie_);
+        movie_->load(path);
+        wake();
+        show();
+        return movie_->contentRoot();
     }
     void dropMovie() {
         if (!movie_) return;
@@ -364,14 +367,12 @@ void BM_FullRepaint(benchmark::State& st, const char* path) {
     f.report(st);
 }
 
-// ---- Toy boards ----------------------------------------------------------------------------------
-
-constexpr int kToyBoardCopies = 109;  // lesson 2's toy board: 23 toys of 3 copies, 2 of 20
-
-// A scratch copy of the content in which every toy of lesson 2's toy board yields `limit` copies.
-std::string scratchContent(int limit) {
-    static std::map<int, std::unique_ptr<QTemporaryDir>> made;
-    auto& dir = made[limit];
+// A scratch copy of the content, kept for the run, with one scene's text changed by `edit` (or a
+// scene added); its folder.
+std::string scratchContent(const std::string& key, const std::string& scene,
+                           const std::function<QString(QString)>& edit) {
+    static std::map<std::string, std::unique_ptr<QTemporaryDir>> made;
+    auto& dir = made[key];
     if (dir) return dir->path().toStdString();
     dir = std::make_unique<QTemporaryDir>();
     QDir from(QString::fromStdString(stage::defaultContentDir()));
@@ -381,15 +382,76 @@ std::string scratchContent(int limit) {
         QDir().mkpath(QFileInfo(to).path());
         QFile::copy(file, to);
     }
-    QFile scene(dir->filePath("menu/lession2/ketang2.scene"));
-    scene.open(QIODevice::ReadOnly);
-    QString text = QString::fromUtf8(scene.readAll());
-    scene.close();
-    text.replace(QRegularExpression("(copies [0-9-]+ limit=)[0-9]+"), "\\1" + QString::number(limit));
-    scene.remove();
-    scene.open(QIODevice::WriteOnly);
-    scene.write(text.toUtf8());
+    QFile f(dir->filePath(QString::fromStdString(scene + ".scene")));
+    QString text;
+    if (f.open(QIODevice::ReadOnly)) text = QString::fromUtf8(f.readAll());
+    f.close();
+    f.remove();
+    if (f.open(QIODevice::WriteOnly)) f.write(edit(text).toUtf8());
     return dir->path().toStdString();
+}
+
+// Every contents menu reached through the shell in one window: its opening animation frame by
+// frame, then the pointer going over its four items (each squashes and stretches under it); every
+// frame's time, and the bytes the stage's caches hold at the end.
+void BM_ContentsMenus(benchmark::State& st) {
+    Figures f;
+    double worst = 0;
+    std::string worstName;
+    for (auto _ : st) {
+        Window w;
+        for (int n = 1; n <= 24; ++n) {
+            std::string path = "menu/lession" + std::to_string(n) + "/caidan";
+            stage::Clip* r = w.go(path);
+            if (!check(st, r != nullptr, path + " does not show")) return;
+            auto add = [&](double ms) {
+                f.add(ms);
+                if (ms > worst) worst = ms, worstName = path;
+            };
+            for (int i = 0; i < r->totalFrames() + 12; ++i) add(w.frame());
+            for (int item = 1; item <= 4; ++item) {
+                QPointF at = w.at("a" + std::to_string(item));
+                for (int i = 0; i < (shortRun() ? 3 : 24); ++i) add(w.frame([&] { w.move(at); }));
+            }
+        }
+    }
+    f.report(st);
+    st.counters["frames"] = static_cast<double>(f.size());
+    st.counters["looks_MB"] = static_cast<double>(stage::keptLookBytes()) / (1 << 20);
+    st.counters["pictures_MB"] = static_cast<double>(stage::keptPictureBytes()) / (1 << 20);
+    st.SetLabel("worst: " + worstName);
+}
+
+// Content at the stage's limits: `range(0)` rectangles of `range(1)` units a side with the widest
+// glow content may have, on a page over the lesson menu, repainted whole (the first paint, then
+// repaints).
+void BM_GlowFlood(benchmark::State& st) {
+    int count = static_cast<int>(st.range(0));
+    std::string side = std::to_string(st.range(1));
+    std::string dir = scratchContent("glow" + std::to_string(count) + "x" + side, "glow", [&](QString) {
+        std::string scene = "scene width=1280 height=720 fps=24\n";
+        for (int i = 0; i < count; ++i)
+            scene += "rect " + std::to_string(40 + (i % 10) * 120) + " " + std::to_string(60 + (i / 10) * 150) + " " +
+                     side + " " + side + " fill=#3D8BE0 glow=#FF0000 glowblur=" +
+                     std::to_string(static_cast<int>(stage::Glow::kMaxBlur)) + "\n";
+        return QString::fromStdString(scene);
+    });
+    Window w("menu", dir);
+    if (!check(st, w.root && w.over("glow"), "the page of glows does not show")) return;
+    Figures f;
+    for (auto _ : st) f.add(w.repaintAll());
+    f.report(st);
+}
+
+// ---- Toy boards ----------------------------------------------------------------------------------
+
+constexpr int kToyBoardCopies = 109;  // lesson 2's toy board: 23 toys of 3 copies, 2 of 20
+
+// The content with every toy of lesson 2's toy board yielding `limit` copies.
+std::string raisedLimits(int limit) {
+    return scratchContent("limits" + std::to_string(limit), "menu/lession2/ketang2", [limit](QString text) {
+        return text.replace(QRegularExpression("(copies [0-9-]+ limit=)[0-9]+"), "\\1" + QString::number(limit));
+    });
 }
 
 // Lesson 2's toy board with `n` toy copies, each taken from the shelf by the pointer as a child
@@ -399,7 +461,7 @@ std::string scratchContent(int limit) {
 // "1".
 struct ToyBoard : Window {
     explicit ToyBoard(int n)
-        : Window("menu/lession2/ketang2", n > kToyBoardCopies ? scratchContent((n + 24) / 25) : std::string()) {
+        : Window("menu/lession2/ketang2", n > kToyBoardCopies ? raisedLimits((n + 24) / 25) : std::string()) {
         if (!root) return;
         click(at("btnMenu"));
         settle(2);
@@ -828,8 +890,9 @@ int firstFrameChild() {
 int memoryWalks() { return shortRun() ? 1 : 3; }
 
 // Resident memory in the program's window, in a run of its own: after start-up, on every screen
-// (read after each frame of its first half second, every one of three walks through them all,
-// a feedback movie over the screen before it), and at the end of each walk.
+// (read after each frame of a contents menu's opening animation and of the first half second of
+// any other screen, in each of three walks through them all, a feedback movie over the screen
+// before it), at the end of each walk, and the bytes the stage's caches hold at the end.
 void BM_MemoryEveryScreen(benchmark::State& st) {
     for (auto _ : st) {
         QList<QByteArray> out = runChild("memory");
@@ -845,6 +908,7 @@ void BM_MemoryEveryScreen(benchmark::State& st) {
             double mb = w[1].toDouble();
             if (what == "start") start = mb;
             else if (what == "walk") walks.push_back(mb);
+            else if (what == "looks" || what == "pictures") st.counters[what + "_MB"] = mb;
             else {
                 (what.find("/caidan") != std::string::npos ? menus : screens).add(mb);
                 if (mb > peak) peak = mb, peakName = what;
@@ -870,7 +934,9 @@ int memoryChild() {
             if (path == "face") continue;
             if (!w.go(path)) return 1;
             double peak = residentMB();
-            for (int i = 0; i < 12; ++i) {
+            // A contents menu's opening animation whole; the first half second of any other.
+            int frames = path.find("/caidan") != std::string::npos ? 90 : 12;
+            for (int i = 0; i < frames; ++i) {
                 w.frame();
                 peak = std::max(peak, residentMB());
             }
@@ -881,6 +947,8 @@ int memoryChild() {
         w.settle(12);
         std::printf("walk %.1f\n", residentMB());
     }
+    std::printf("looks %.2f\npictures %.2f\n", static_cast<double>(stage::keptLookBytes()) / (1 << 20),
+                static_cast<double>(stage::keptPictureBytes()) / (1 << 20));
     return 0;
 }
 
@@ -895,6 +963,9 @@ void registerAll() {
     frames(RegisterBenchmark("BM_Watch/cover", BM_Watch, "face"));
     once(RegisterBenchmark("BM_StillScreens", BM_StillScreens));
     frames(RegisterBenchmark("BM_FullRepaint/tiandi9_2", BM_FullRepaint, "menu/lession9/tiandi2"));
+    once(RegisterBenchmark("BM_ContentsMenus", BM_ContentsMenus));
+    for (auto [count, side] : {std::pair{1, 80}, {40, 80}, {40, 300}})
+        RegisterBenchmark("BM_GlowFlood", BM_GlowFlood)->Args({count, side})->Iterations(3)->Unit(benchmark::kMillisecond);
     for (int n : {kToyBoardCopies}) {
         frames(RegisterBenchmark("BM_ToyBoardStroke", BM_ToyBoardStroke)->Arg(n));
         frames(RegisterBenchmark("BM_ToyBoardDrag", BM_ToyBoardDrag)->Arg(n));

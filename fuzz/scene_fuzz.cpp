@@ -3,10 +3,11 @@
 #include <cstdint>
 #include <string>
 
+#include "stage/headless.h"
 #include "stage/scenedef.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static stage::SceneLibrary lib(COURSEWARE_CONTENT_DIR);
+    static stage::SceneLibrary lib(stage::defaultContentDir());
     std::string text(reinterpret_cast<const char*>(data), size);
     std::string err;
     auto def = lib.parseScene(text, "fuzz.scene", "fuzz", err);

@@ -16,7 +16,7 @@
 # of the content with the limits raised), line matching joins, the toy panel scroll and the frames
 # of the feedback movies; RUNS runs of each.
 #
-# Not part of the tests: some minutes a walk, and some for the frames. Figures vary from run to run
+# Not part of the tests: about 8 minutes a walk, and some for the frames. Figures vary from run to run
 # with what else the machine does.
 # Usage: scripts/measure.sh [BUILD_DIR] [WALKS] [FRAMES] [RUNS]   (defaults: build, 3, 240, 2)
 set -euo pipefail
@@ -31,15 +31,13 @@ done
 [[ -x $courseware ]] || { echo "no program at $courseware: build it first"; exit 1; }
 [[ -x $bench ]] || { echo "no benchmarks at $bench: build them first"; exit 1; }
 
+source scripts/xvfb.sh
 work=$(mktemp -d)
 export XDG_RUNTIME_DIR=$work/runtime && mkdir -m 700 "$XDG_RUNTIME_DIR"
-display=":$((150 + RANDOM % 100))"
-Xvfb "$display" -screen 0 1920x1080x24 -br -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-app= sampler=
-trap '[[ -n $sampler ]] && kill $sampler 2>/dev/null; [[ -n $app ]] && kill $app 2>/dev/null; kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
-export DISPLAY=$display QT_QPA_PLATFORM=xcb
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+app= sampler= XVFB_PID=
+trap '[[ -n $sampler ]] && kill $sampler 2>/dev/null; [[ -n $app ]] && kill $app 2>/dev/null; kill $XVFB_PID 2>/dev/null || true; rm -rf "$work"' EXIT
+start_xvfb 1920x1080x24 -br
+export QT_QPA_PLATFORM=xcb
 
 # The first frame: the time from starting the program to the first screenshot that shows the
 # logo's background near the top left corner (screenshots are taken back to back).

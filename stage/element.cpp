@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPathStroker>
@@ -10,7 +11,9 @@
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <list>
+#include <unordered_map>
 #include <tuple>
 
 #include "stage/files.h"
@@ -263,15 +266,18 @@ bool Element::onStage() const {
 
 void Element::setGlow(std::optional<Glow> g) {
     glow_ = g;
+    effectsRefused = false;
     changed();
 }
 
 void Element::setTint(std::optional<Tint> t) {
     tint_ = t;
+    effectsRefused = false;
     changed();
 }
 
 void Element::setMask(Element* m) {
+    effectsRefused = false;
     if (auto old = mask_.lock()) {
         old->maskUsers_--;
         old->changed();
@@ -301,7 +307,150 @@ void Element::setText(const std::string& s) {
     if (TextField* t = textField()) t->setValue(s);
 }
 
+// ---- Looks -----------------------------------------------------------------------------------
+
+namespace {
+
+uint64_t mix(uint64_t h, uint64_t v) {
+    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    return h * 0xFF51AFD7ED558CCDull;
+}
+uint64_t mixReal(uint64_t h, double v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return mix(h, bits);
+}
+uint64_t mixText(uint64_t h, const std::string& v) { return mix(h, static_cast<uint64_t>(std::hash<std::string>()(v))); }
+uint64_t mixColour(uint64_t h, const std::optional<QColor>& c) { return mix(h, c ? static_cast<uint64_t>(c->rgba64()) : uint64_t{1}); }
+
+bool sameStyle(const Style& a, const Style& b) { return a.fill == b.fill && a.stroke == b.stroke && a.width == b.width; }
+bool sameStyle(const TextStyle& a, const TextStyle& b) {
+    return a.size == b.size && a.color == b.color && a.font == b.font && a.bold == b.bold && a.halign == b.halign &&
+           a.valign == b.valign;
+}
+
+// What a look shows: a shape's path and style, or a text with its style and box. Two sources that
+// are equal draw the same pixels through the same transform.
+struct LookSource {
+    QPainterPath path;
+    Style style;
+    std::string text;
+    TextStyle textStyle;
+    QRectF box;
+    bool operator==(const LookSource& o) const {
+        return text == o.text && box == o.box && sameStyle(style, o.style) && sameStyle(textStyle, o.textStyle) &&
+               path == o.path;
+    }
+};
+
+// A look: what it shows, the transform from its units to the image (the linear part and the
+// fraction of a pixel where it starts) and the image's size.
+struct LookKey {
+    uint64_t id;
+    double m11, m12, m21, m22, dx, dy;
+    int w, h;
+    bool operator==(const LookKey&) const = default;
+};
+struct LookKeyHash {
+    size_t operator()(const LookKey& k) const {
+        uint64_t h = k.id;
+        for (double v : {k.m11, k.m12, k.m21, k.m22, k.dx, k.dy}) h = mixReal(h, v);
+        return static_cast<size_t>(mix(h, static_cast<uint64_t>(k.w) << 32 | static_cast<uint32_t>(k.h)));
+    }
+};
+
+// Looks of shapes and texts at device pixels, shared by every element that draws the same thing
+// the same way on the device (the copies of one toy at one scale and turn), so that a paint over
+// them only blits. A look is kept once an element shows it again (RecentLooks): an animation that
+// scales or moves its art a little more on every frame draws each of its looks once and fills no
+// memory with them. The least recently used go first once the budget is reached; a look drawn
+// again is the same pixels.
+class Looks {
+public:
+    static Looks& all() {
+        static Looks cache;
+        return cache;
+    }
+    // Blits the look at `dev` (device pixels), drawing it first through `toImage` when it is new.
+    template <class Draw>
+    void paint(QPainter& p, const LookSource& src, uint64_t id, QRect dev, const QTransform& toImage,
+               RecentLooks& recent, Draw&& draw) {
+        LookKey k{id, toImage.m11(), toImage.m12(), toImage.m21(), toImage.m22(), toImage.dx(), toImage.dy(),
+                  dev.width(), dev.height()};
+        auto it = map_.find(k);
+        if (it != map_.end() && it->second->source == src) {
+            uses_.splice(uses_.end(), uses_, it->second);
+            blit(p, dev.topLeft(), it->second->image);
+            return;
+        }
+        QImage img(dev.size(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        {
+            QPainter ip(&img);
+            ip.setRenderHint(QPainter::Antialiasing);
+            ip.setRenderHint(QPainter::SmoothPixmapTransform);
+            ip.setWorldTransform(toImage);
+            draw(ip);
+        }
+        blit(p, dev.topLeft(), img);
+        if (it != map_.end()) return;  // another source with the same hash keeps its place
+        if (!recent.again(LookKeyHash()(k))) return;
+        keep(kBudget - img.sizeInBytes());
+        bytes_ += img.sizeInBytes();
+        uses_.push_back({k, src, std::move(img)});
+        map_.emplace(k, std::prev(uses_.end()));
+    }
+    void keep(qint64 bytes) {
+        while (!uses_.empty() && bytes_ > bytes) {
+            bytes_ -= uses_.front().image.sizeInBytes();
+            map_.erase(uses_.front().key);
+            uses_.pop_front();
+        }
+    }
+    qint64 bytes() const { return bytes_; }
+
+private:
+    static constexpr qint64 kBudget = 16ll << 20;
+    struct Entry {
+        LookKey key;
+        LookSource source;
+        QImage image;
+    };
+    std::list<Entry> uses_;  // least recently used first
+    std::unordered_map<LookKey, std::list<Entry>::iterator, LookKeyHash> map_;
+    qint64 bytes_ = 0;
+};
+
+constexpr qint64 kLookLargest = 1ll << 20;  // larger looks (backgrounds) are drawn every paint
+constexpr double kFar = 1 << 24;            // device pixels: far off any device
+
+// Where a look of `local` (the element's units) lies on the device through `t`, with a pixel
+// around for antialiasing; false when it is drawn straight onto the device instead.
+bool lookPlace(const QTransform& t, QRectF local, QRect& dev) {
+    QRectF box = t.mapRect(local);
+    if (t.type() == QTransform::TxProject || !(box.width() * box.height() * 4 < kLookLargest) ||
+        !(std::abs(box.left()) < kFar && std::abs(box.top()) < kFar))
+        return false;
+    dev = box.toAlignedRect().adjusted(-1, -1, 1, 1);
+    return true;
+}
+
+}  // namespace
+
+qint64 keptLookBytes() { return Looks::all().bytes(); }
+void keepLooks(qint64 bytes) { Looks::all().keep(bytes); }
+
 // ---- Shape -----------------------------------------------------------------------------------
+
+Shape::Shape(QPainterPath path, Style style) : Element(Kind::Shape), path_(std::move(path)), style_(style) {
+    uint64_t h = mixReal(mixColour(mixColour(1, style_.fill), style_.stroke), style_.width);
+    h = mix(h, static_cast<uint64_t>(path_.fillRule()));
+    for (int i = 0; i < path_.elementCount(); ++i) {
+        QPainterPath::Element e = path_.elementAt(i);
+        h = mixReal(mixReal(mix(h, static_cast<uint64_t>(e.type)), e.x), e.y);
+    }
+    lookId_ = h;
+}
 
 QRectF Shape::contentBounds() const {
     QRectF r = path_.boundingRect();
@@ -313,6 +462,9 @@ QRectF Shape::contentBounds() const {
 }
 
 bool Shape::hitsContent(QPointF local) const {
+    // Nothing lies outside the path's control points and, for a stroke, its caps and joins.
+    double reach = (style_.stroke || !style_.fill) ? std::max(style_.width, 4.0) * 2 + 1 : 0;
+    if (!path_.controlPointRect().adjusted(-reach, -reach, reach, reach).contains(local)) return false;
     if (path_.contains(local)) return true;
     if (style_.stroke || !style_.fill) {
         // Open lines and outlines take the pointer along their stroke.
@@ -324,71 +476,36 @@ bool Shape::hitsContent(QPointF local) const {
 }
 
 namespace {
-qint64 shapeBytes = 0;                      // held by the images of all shapes
-constexpr qint64 kShapeBudget = 16ll << 20;  // past this, new looks are drawn and not kept
-constexpr qint64 kShapeLargest = 1ll << 20;  // larger shapes (backgrounds) draw their paths
-}  // namespace
-
-Shape::~Shape() {
-    for (const Look& l : looks_) shapeBytes -= l.image.sizeInBytes();
-}
-
-void Shape::draw(QPainter& p) const {
-    p.setBrush(style_.fill ? QBrush(*style_.fill) : Qt::NoBrush);
-    if (style_.stroke) {
-        QPen pen(*style_.stroke, style_.width);
+void drawShape(QPainter& p, const QPainterPath& path, const Style& style) {
+    p.setBrush(style.fill ? QBrush(*style.fill) : Qt::NoBrush);
+    if (style.stroke) {
+        QPen pen(*style.stroke, style.width);
         pen.setJoinStyle(Qt::RoundJoin);
         pen.setCapStyle(Qt::RoundCap);
         p.setPen(pen);
     } else {
         p.setPen(Qt::NoPen);
     }
-    p.drawPath(path_);
+    p.drawPath(path);
 }
+}  // namespace
 
 void Shape::paintContent(QPainter& p) const {
-    // Drawn into an image at device pixels, at the same fraction of a pixel, and blitted. The
-    // looks of the last few ways the shape lay on the device are kept, so that a still shape, and
-    // one that pulses through the same frames again, only blits; a shape that keeps moving keeps
-    // one. Shapes too large to keep (backgrounds) draw their paths. Each paint of a shape lying
-    // one way looks the same whatever was kept.
+    // Drawn into an image at device pixels, at the same fraction of a pixel, and blitted: a look
+    // shared by the shapes that draw the same path the same way. Shapes too large to keep
+    // (backgrounds) draw their paths. Each paint of a shape lying one way looks the same whatever
+    // was kept.
     const QTransform t = p.worldTransform();
-    for (size_t i = looks_.size(); i-- > 0;)
-        if (looks_[i].device == t) {
-            misses_ = 0;
-            blit(p, looks_[i].at, looks_[i].image);
-            return;
-        }
-    QRectF box = t.mapRect(contentBounds());
-    constexpr double kFar = 1 << 24;  // device pixels: far off any device
-    if (t.type() == QTransform::TxProject || !(box.width() * box.height() * 4 < kShapeLargest) ||
-        !(std::abs(box.left()) < kFar && std::abs(box.top()) < kFar)) {
-        draw(p);
+    QRect dev;
+    if (!lookPlace(t, contentBounds(), dev)) {
+        drawShape(p, path_, style_);
         return;
     }
-    QRect dev = box.toAlignedRect().adjusted(-1, -1, 1, 1);
-    QImage img(dev.size(), QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    {
-        QPainter ip(&img);
-        ip.setRenderHint(QPainter::Antialiasing);
-        ip.setWorldTransform(t * QTransform::fromTranslate(-dev.left(), -dev.top()));
-        draw(ip);
-    }
-    blit(p, dev.topLeft(), img);
-    // A whole round of new looks without one seen again: it is moving, not pulsing.
-    if (++misses_ >= kLooks) {
-        for (const Look& l : looks_) shapeBytes -= l.image.sizeInBytes();
-        looks_.clear();
-        misses_ = 0;
-    }
-    if (looks_.size() >= kLooks) {
-        shapeBytes -= looks_.front().image.sizeInBytes();
-        looks_.erase(looks_.begin());
-    }
-    if (shapeBytes + img.sizeInBytes() > kShapeBudget) return;
-    shapeBytes += img.sizeInBytes();
-    looks_.push_back({t, std::move(img), dev.topLeft()});
+    LookSource src;
+    src.path = path_;
+    src.style = style_;
+    Looks::all().paint(p, src, lookId_, dev, t * QTransform::fromTranslate(-dev.left(), -dev.top()), recent_,
+                       [this](QPainter& ip) { drawShape(ip, path_, style_); });
 }
 
 // ---- Picture ---------------------------------------------------------------------------------
@@ -402,7 +519,7 @@ struct PictureSource {
     std::string problem;  // why it cannot be shown; empty when it can
 };
 
-constexpr uint64_t kMaxPictureBytes = 8u << 20;
+constexpr uint64_t kMaxPictureBytes = kMaxPictureFile;
 
 // Why SVG text cannot be shown, or empty. Art refers to nothing outside itself: an href that is
 // not a fragment of the same document ("#id") would let a picture show any file on the computer.
@@ -456,12 +573,18 @@ void loadPicture(const std::string& file, PictureSource& src) {
     QBuffer buf(&data);
     buf.open(QIODevice::ReadOnly);
     QImageReader r(&buf);
-    r.setAllocationLimit(64);
+    r.setAllocationLimit(static_cast<int>(kMaxPictureDecoded >> 20));
     QByteArray format = r.format().toLower();
     if (format == "svg" || format == "svgz") {
         // SVG under another name would be drawn without the check above.
         src.problem = "holds SVG but is not named .svg";
         return;
+    }
+    // Its size from its header, before anything is decoded.
+    int w = 0, h = 0;
+    if (rasterHeaderSize(bytes, w, h)) {
+        src.problem = rasterSizeProblem(w, h);
+        if (!src.problem.empty()) return;
     }
     src.image = r.read();
     if (src.image.isNull()) {
@@ -471,15 +594,69 @@ void loadPicture(const std::string& file, PictureSource& src) {
     src.natural = src.image.size();
 }
 
-PictureSource& pictureSource(const std::string& file) {
-    static std::map<std::string, std::unique_ptr<PictureSource>> cache;
-    auto& slot = cache[file];
-    if (!slot) {
-        slot = std::make_unique<PictureSource>();
-        loadPicture(file, *slot);
+// Every picture file met: its natural size and its problem stay known; the decoded pixels of
+// bitmaps are kept only while they fit a budget (the least recently used go first) and are
+// decoded again when a new look of them is rendered, so a page of large bitmaps does not stay
+// resident after it is left.
+class PictureSources {
+public:
+    static PictureSources& all() {
+        static PictureSources sources;
+        return sources;
     }
-    return *slot;
-}
+    PictureSource& get(const std::string& file) {
+        auto& slot = files_[file];
+        if (!slot) {
+            slot = std::make_unique<PictureSource>();
+            loadPicture(file, *slot);
+            if (!slot->image.isNull()) decoded(file, *slot);
+        }
+        return *slot;
+    }
+    // The pixels of a bitmap, decoded again if they were let go.
+    const QImage& pixels(const std::string& file, PictureSource& src) {
+        if (src.image.isNull() && src.problem.empty() && !src.svg) {
+            PictureSource again;
+            loadPicture(file, again);
+            src.image = std::move(again.image);
+        }
+        if (!src.image.isNull()) decoded(file, src);
+        return src.image;
+    }
+    // Lets the pixels least recently used go until at most `bytes` are kept.
+    void keep(qint64 bytes) {
+        while (!uses_.empty() && bytes_ > bytes) {
+            PictureSource& old = *files_[uses_.front()];
+            bytes_ -= old.image.sizeInBytes();
+            old.image = QImage();
+            uses_.pop_front();
+        }
+    }
+    qint64 bytes() const { return bytes_; }
+
+private:
+    static constexpr qint64 kBudget = static_cast<qint64>(kMaxScreenPictures);  // a screen's bitmaps fit
+    void decoded(const std::string& file, PictureSource& src) {
+        auto it = std::find(uses_.begin(), uses_.end(), file);
+        if (it != uses_.end()) {
+            uses_.splice(uses_.end(), uses_, it);
+            return;
+        }
+        // The newest stays, whatever its size: it is about to be rendered.
+        qint64 size = src.image.sizeInBytes();
+        QImage keepNewest = src.image;
+        src.image = QImage();
+        keep(kBudget - size);
+        src.image = std::move(keepNewest);
+        bytes_ += size;
+        uses_.push_back(file);
+    }
+    std::map<std::string, std::unique_ptr<PictureSource>> files_;
+    std::list<std::string> uses_;  // files whose pixels are kept, least recently used first
+    qint64 bytes_ = 0;
+};
+
+PictureSource& pictureSource(const std::string& file) { return PictureSources::all().get(file); }
 
 // Pictures rendered at device pixels, by file, box size and the linear part of their transform to
 // the device (scale, and any turn), so that a frame only blits. The least recently used go first
@@ -490,7 +667,7 @@ public:
         static RenderedPictures cache;
         return cache;
     }
-    const QImage& get(const std::string& file, QRectF box, const QTransform& linear, QRectF dev) {
+    QImage get(const std::string& file, QRectF box, const QTransform& linear, QRectF dev, RecentLooks& recent) {
         auto q = [](double v, double unit) { return static_cast<int>(std::lround(v * unit)); };
         // Where the box lies does not matter: the image starts where the box's device box starts.
         Key k{file, q(box.width(), 64), q(box.height(), 64), q(linear.m11(), 4096), q(linear.m12(), 4096),
@@ -500,7 +677,32 @@ public:
             uses_.splice(uses_.end(), uses_, it->second.use);
             return it->second.image;
         }
-        QImage img = render(file, box, linear, dev);
+        // Kept once the picture shows it again, as the looks of shapes are: a picture that an
+        // animation scales on every frame fills no memory with its scales. The latest looks shown
+        // once stay a little while on trial, for the copies of one picture that an animation
+        // scales alike (the sparkles of a feedback movie).
+        size_t look = std::hash<std::string>()(file);
+        for (int v : {std::get<1>(k), std::get<2>(k), std::get<3>(k), std::get<4>(k), std::get<5>(k), std::get<6>(k)})
+            look = static_cast<size_t>(mix(look, static_cast<uint64_t>(static_cast<uint32_t>(v))));
+        bool again = recent.again(look);
+        auto tried = std::find_if(trial_.begin(), trial_.end(), [&](const Tried& t) { return t.key == k; });
+        QImage img;
+        if (tried != trial_.end()) {
+            img = tried->image;
+            trialBytes_ -= img.sizeInBytes();
+            trial_.erase(tried);
+        } else {
+            img = render(file, box, linear, dev);
+        }
+        if (!again) {
+            trialBytes_ += img.sizeInBytes();
+            trial_.push_back({k, img});
+            while (trialBytes_ > kTrial && trial_.size() > 1) {
+                trialBytes_ -= trial_.front().image.sizeInBytes();
+                trial_.pop_front();
+            }
+            return img;
+        }
         keep(kBudget - img.sizeInBytes());
         bytes_ += img.sizeInBytes();
         uses_.push_back(k);
@@ -514,7 +716,12 @@ public:
             cache_.erase(old);
             uses_.pop_front();
         }
+        if (bytes < kBudget) {
+            trial_.clear();
+            trialBytes_ = 0;
+        }
     }
+    qint64 bytes() const { return bytes_ + trialBytes_; }
 
 private:
     static constexpr qint64 kBudget = 16ll << 20;  // any screen's pictures at 1920 x 1080 fit
@@ -533,12 +740,19 @@ private:
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.setWorldTransform(linear * QTransform::fromTranslate(-dev.left(), -dev.top()));
         if (src.svg && src.svg->isValid()) src.svg->render(&p, box);
-        else if (!src.image.isNull()) p.drawImage(box, src.image);
+        else if (const QImage& pixels = PictureSources::all().pixels(file, src); !pixels.isNull()) p.drawImage(box, pixels);
         return img;
     }
     std::map<Key, Entry> cache_;
     std::list<Key> uses_;  // least recently used first
     qint64 bytes_ = 0;
+    static constexpr qint64 kTrial = 2ll << 20;
+    struct Tried {
+        Key key;
+        QImage image;
+    };
+    std::list<Tried> trial_;  // shown once, the oldest first
+    qint64 trialBytes_ = 0;
 };
 
 }  // namespace
@@ -547,7 +761,12 @@ QSizeF pictureNaturalSize(const std::string& file) { return pictureSource(file).
 
 const std::string& pictureProblem(const std::string& file) { return pictureSource(file).problem; }
 
-void keepRenderedPictures(qint64 bytes) { RenderedPictures::all().keep(bytes); }
+void keepRenderedPictures(qint64 bytes) {
+    RenderedPictures::all().keep(bytes);
+    PictureSources::all().keep(0);
+}
+
+qint64 keptPictureBytes() { return RenderedPictures::all().bytes() + PictureSources::all().bytes(); }
 
 void Picture::paintContent(QPainter& p) const {
     if (box_.width() <= 0 || box_.height() <= 0) return;
@@ -558,7 +777,7 @@ void Picture::paintContent(QPainter& p) const {
     QTransform linear(t.m11(), t.m12(), t.m21(), t.m22(), 0, 0);
     QRectF dev = linear.mapRect(box_);
     if (dev.width() < 0.5 || dev.height() < 0.5) return;
-    const QImage& img = RenderedPictures::all().get(file_, box_, linear, dev);
+    QImage img = RenderedPictures::all().get(file_, box_, linear, dev, recent_);
     constexpr int kFar = 1 << 24;  // device pixels: far off any device
     blit(p, QPoint(toInt(std::round(t.dx() + dev.left()), -kFar, kFar), toInt(std::round(t.dy() + dev.top()), -kFar, kFar)), img);
 }
@@ -570,17 +789,52 @@ void TextField::setValue(const std::string& t) {
     changed();
 }
 
+namespace {
+QFont textFont(const TextStyle& s) {
+    QFont f(QString::fromStdString(s.font));
+    f.setPixelSize(toInt(std::round(s.size), 1, 4096));
+    f.setBold(s.bold);
+    return f;
+}
+int textFlags(const TextStyle& s) {
+    int flags = Qt::TextWordWrap;
+    flags |= s.halign < 0 ? Qt::AlignLeft : s.halign > 0 ? Qt::AlignRight : Qt::AlignHCenter;
+    flags |= s.valign < 0 ? Qt::AlignTop : s.valign > 0 ? Qt::AlignBottom : Qt::AlignVCenter;
+    return flags;
+}
+void drawText(QPainter& p, const QRectF& box, const TextStyle& s, const QString& text) {
+    p.setFont(textFont(s));
+    p.setPen(s.color);
+    p.drawText(box, textFlags(s), text);
+}
+}  // namespace
+
 void TextField::paintContent(QPainter& p) const {
     if (text_.empty()) return;
-    QFont f(QString::fromStdString(style_.font));
-    f.setPixelSize(toInt(std::round(style_.size), 1, 4096));
-    f.setBold(style_.bold);
-    p.setFont(f);
-    p.setPen(style_.color);
-    int flags = Qt::TextWordWrap;
-    flags |= style_.halign < 0 ? Qt::AlignLeft : style_.halign > 0 ? Qt::AlignRight : Qt::AlignHCenter;
-    flags |= style_.valign < 0 ? Qt::AlignTop : style_.valign > 0 ? Qt::AlignBottom : Qt::AlignVCenter;
-    p.drawText(box_, flags, QString::fromStdString(text_));
+    // Kept as a look, as shapes are: large glyphs are drawn from their outlines on every paint.
+    if (extent_.text != text_ || !sameStyle(extent_.style, style_) || extent_.box != box_) {
+        // Where the glyphs may reach: the box, or more where the text overflows it, with room
+        // for hinting and antialiasing.
+        QRectF br = QFontMetricsF(textFont(style_)).boundingRect(box_, textFlags(style_), QString::fromStdString(text_));
+        double pad = style_.size / 4 + 2;
+        extent_ = {text_, style_, box_, box_.united(br).adjusted(-pad, -pad, pad, pad)};
+    }
+    const QTransform t = p.worldTransform();
+    QRect dev;
+    if (!lookPlace(t, extent_.reach, dev)) {
+        drawText(p, box_, style_, QString::fromStdString(text_));
+        return;
+    }
+    LookSource src;
+    src.text = text_;
+    src.textStyle = style_;
+    src.box = box_;
+    uint64_t id = mixReal(mixText(mixText(2, text_), style_.font), style_.size);
+    id = mix(mix(id, static_cast<uint64_t>(style_.color.rgba64())),
+             static_cast<uint64_t>(style_.bold * 16 + (style_.halign + 1) * 4 + style_.valign + 1));
+    for (double v : {box_.x(), box_.y(), box_.width(), box_.height()}) id = mixReal(id, v);
+    Looks::all().paint(p, src, id, dev, t * QTransform::fromTranslate(-dev.left(), -dev.top()), recent_,
+                       [&](QPainter& ip) { drawText(ip, box_, style_, QString::fromStdString(text_)); });
 }
 
 // ---- Ink -------------------------------------------------------------------------------------
@@ -720,7 +974,14 @@ void Ink::paintContent(QPainter& p) const {
     const QTransform t = p.worldTransform();
     bool plain = t.type() <= QTransform::TxScale && std::abs(t.m11() - t.m22()) < 1e-9 && t.m11() > 0;
     if (!plain || !ensureTiles(t.m11())) {
+        // A line that passes by the region being painted is not stroked at all.
+        const Stage* st = stage();
+        const QTransform toWindow = st ? windowTransform() : QTransform();
+        double scale = std::sqrt(std::abs(toWindow.determinant()));
         for (const Seg& s : segs_) {
+            if (st && toWindow.type() <= QTransform::TxScale &&
+                !st->lineInRegion(toWindow.map(s.a), toWindow.map(s.b), s.width * scale / 2 + 2))
+                continue;
             p.setPen(QPen(QColor::fromRgba(s.colour), s.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             p.drawLine(s.a, s.b);
         }
@@ -747,6 +1008,15 @@ Clip::Clip(std::shared_ptr<const SymbolDef> def) : Element(Kind::Clip), def_(std
         setHover(def_->hover);
         setHand(def_->hand);
     }
+}
+
+bool Clip::retime(std::shared_ptr<const SymbolDef> def) {
+    if (!def || !def_ || def->children.size() != def_->children.size()) return false;
+    def_ = std::move(def);
+    total_ = std::max(1, def_->frames);
+    frame_ = std::min(frame_, total_);
+    syncChildren();
+    return true;
 }
 
 void Clip::play() { playing_ = true; }

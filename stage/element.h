@@ -7,6 +7,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QTransform>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -146,6 +147,7 @@ public:
     bool hovered = false;
     uint64_t changeSerial = 0;  // the stage's change count when it or something inside it last changed
     std::unique_ptr<EffectImage> effectImage;  // its look with its effects (render.cpp)
+    bool effectsRefused = false;  // its effects did not fit the budget: it is shown plainly
 
     void changed();  // tells the stage that what the element shows has changed
     void changedPlace();  // as changed(), and its children moved with it
@@ -186,6 +188,24 @@ struct EffectImage {
     uint64_t serial = 0;  // the stage's change count it shows
 };
 
+// The looks an element drew lately (shape, text, picture), to keep only those it shows again: an
+// element that stands still or pulses through the same frames shows a look again, one that an
+// animation scales or moves on every frame does not, even when another element showed it before.
+class RecentLooks {
+public:
+    // True when the look was among the recent ones; it is recent from now on.
+    bool again(size_t look) {
+        for (size_t k : looks_)
+            if (k == look) return true;
+        looks_[next_++ % looks_.size()] = look;
+        return false;
+    }
+
+private:
+    std::array<size_t, 32> looks_{};
+    size_t next_ = 0;
+};
+
 // A plain container.
 class Layer : public Element {
 public:
@@ -194,26 +214,17 @@ public:
 
 class Shape : public Element {
 public:
-    Shape(QPainterPath path, Style style) : Element(Kind::Shape), path_(std::move(path)), style_(style) {}
-    ~Shape() override;
+    Shape(QPainterPath path, Style style);
     QRectF contentBounds() const override;
     bool hitsContent(QPointF local) const override;
     void paintContent(QPainter& p) const override;
     const QPainterPath& path() const { return path_; }
 
 private:
-    void draw(QPainter& p) const;
     QPainterPath path_;
     Style style_;
-    // Its looks at device pixels, by its transform to the device, the latest last.
-    struct Look {
-        QTransform device;
-        QImage image;
-        QPoint at;
-    };
-    static constexpr size_t kLooks = 32;
-    mutable std::vector<Look> looks_;
-    mutable size_t misses_ = 0;  // new looks drawn since one was seen again
+    uint64_t lookId_;  // what it draws, for the looks shared by shapes that draw the same
+    mutable RecentLooks recent_;
 };
 
 // An SVG or bitmap picture scaled into its box.
@@ -228,6 +239,7 @@ public:
 private:
     std::string file_;
     QRectF box_;
+    mutable RecentLooks recent_;
 };
 
 class TextField : public Element {
@@ -244,6 +256,14 @@ private:
     QRectF box_;
     TextStyle style_;
     std::string text_;
+    // Where its glyphs may reach, for the text, style and box it was measured for.
+    struct Extent {
+        std::string text;
+        TextStyle style;
+        QRectF box, reach;
+    };
+    mutable Extent extent_;
+    mutable RecentLooks recent_;
 };
 
 // A drawing layer: straight, opaque, round-capped segments, each in the width and colour set when
@@ -311,6 +331,11 @@ public:
     Connection onFrame(int frame, std::function<void()> fn);
     const SymbolDef* symbol() const { return def_.get(); }
     std::shared_ptr<const SymbolDef> symbolPtr() const { return def_; }
+    // Runs the clip on another timeline of the same children in the same order (their spans, keys
+    // and actions may differ), keeping what it has built: a screen times a clip to what the
+    // machine gives (a story's pictures to its spoken words). False, and nothing changed, when
+    // the children differ.
+    bool retime(std::shared_ptr<const SymbolDef> def);
 
     // Advances one frame if playing (the stage's tick).
     void tick();
@@ -341,6 +366,11 @@ void blit(QPainter& p, QPoint at, const QImage& img, QRect source = QRect());
 
 // Lets the rendered pictures least recently painted go until at most `bytes` are kept.
 void keepRenderedPictures(qint64 bytes);
+// Lets the looks of shapes and texts least recently painted go until at most `bytes` are kept.
+void keepLooks(qint64 bytes);
+// The bytes held by the looks of shapes and texts, and by pictures (rendered and decoded).
+qint64 keptLookBytes();
+qint64 keptPictureBytes();
 
 // The size a picture file has of its own (an SVG's view box, a bitmap's pixels).
 QSizeF pictureNaturalSize(const std::string& file);

@@ -3,23 +3,13 @@
 #include <QPainter>
 #include <cmath>
 
+#include "stage/files.h"
+
 namespace stage {
 
-std::string defaultContentDir() {
-#ifdef COURSEWARE_CONTENT_DIR
-    return COURSEWARE_CONTENT_DIR;
-#else
-    return "content";
-#endif
-}
+std::string defaultContentDir() { return programData().content; }
 
-std::string defaultVoiceDir() {
-#ifdef COURSEWARE_VOICE_DIR
-    return COURSEWARE_VOICE_DIR;
-#else
-    return "voice";
-#endif
-}
+std::string defaultVoiceDir() { return programData().voice; }
 
 QImage renderStage(Stage& s, int width, int height) {
     QImage img(width, height, QImage::Format_ARGB32_Premultiplied);

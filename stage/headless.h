@@ -63,7 +63,8 @@ private:
     std::shared_ptr<Holder> top_;
 };
 
-// Where the project's content and spoken narrations are.
+// Where the program's content and spoken narrations are, found relative to its executable
+// (stage/files.h).
 std::string defaultContentDir();
 std::string defaultVoiceDir();
 

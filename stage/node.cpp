@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 
 #include "stage/number.h"
 
@@ -226,10 +227,58 @@ private:
     }
 };
 
+// The length of the UTF-8 sequence at text[i], or 0 when the bytes there are no character
+// (a stray continuation byte, a sequence cut short, an overlong form, a surrogate, past U+10FFFF).
+size_t utf8Length(const std::string& text, size_t i) {
+    auto b = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    unsigned char c = b(i);
+    if (c < 0x80) return 1;
+    size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    if (n == 0 || i + n > text.size()) return 0;
+    for (size_t k = 1; k < n; ++k)
+        if ((b(i + k) & 0xC0) != 0x80) return 0;
+    unsigned char d = b(i + 1);
+    if ((c == 0xE0 && d < 0xA0) || (c == 0xED && d > 0x9F) || (c == 0xF0 && d < 0x90) || (c == 0xF4 && d > 0x8F))
+        return 0;
+    return n;
+}
+
+// Scene text is UTF-8: a label or a narration in any other encoding would show or be spoken as
+// garbage. False with the place of the first bad bytes.
+bool checkUtf8(const std::string& text, const std::string& fileName, ParseError& err) {
+    int line = 1, col = 1;
+    for (size_t i = 0; i < text.size();) {
+        size_t n = utf8Length(text, i);
+        if (n == 0) {
+            char buf[8];
+            std::string bytes;
+            for (size_t k = i; k < text.size() && k < i + 4; ++k) {
+                if (k > i && static_cast<unsigned char>(text[k]) < 0x80) break;
+                std::snprintf(buf, sizeof buf, "%s0x%02X", bytes.empty() ? "" : " ", static_cast<unsigned char>(text[k]));
+                bytes += buf;
+            }
+            err.file = fileName;
+            err.line = line;
+            err.col = col;
+            err.message = "the bytes " + bytes + " are not UTF-8 text (a scene file is written in UTF-8)";
+            return false;
+        }
+        if (text[i] == '\n') {
+            ++line;
+            col = 1;
+        } else {
+            ++col;
+        }
+        i += n;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool parseNodes(const std::string& text, const std::string& fileName, std::vector<Node>& out,
                 ParseError& err) {
+    if (!checkUtf8(text, fileName, err)) return false;
     Parser p(text, fileName, err);
     return p.parseList(out, false, 0);
 }

@@ -26,8 +26,8 @@ bool parseSvgPath(const std::string& d, QPainterPath& out, std::string& why) {
     while (true) {
         skip();
         if (i >= d.size()) break;
-        if (++guard > 100000) {
-            why = "too much path data";
+        if (++guard > kMaxPathPoints) {
+            why = "the path has more than " + std::to_string(kMaxPathPoints) + " points, the most a shape may have";
             return false;
         }
         if (std::isalpha(static_cast<unsigned char>(d[i]))) {

@@ -40,21 +40,29 @@ void blurAlpha(std::vector<float>& a, int w, int h, int radius) {
     }
 }
 
+// The tint of one premultiplied pixel, worked on straight colour.
+QRgb tinted(QRgb c, const Tint& t) {
+    int a = qAlpha(c);
+    if (!a) return c;
+    double r = qRed(c) * 255.0 / a, g = qGreen(c) * 255.0 / a, b = qBlue(c) * 255.0 / a;
+    double na = std::clamp(a * t.am + t.ao, 0.0, 255.0);
+    r = std::clamp(r * t.rm + t.ro, 0.0, 255.0);
+    g = std::clamp(g * t.gm + t.go, 0.0, 255.0);
+    b = std::clamp(b * t.bm + t.bo, 0.0, 255.0);
+    return qRgba(toInt(r * na / 255, 0, 255), toInt(g * na / 255, 0, 255), toInt(b * na / 255, 0, 255), toInt(na, 0, 255));
+}
+
 void applyTint(QImage& img, const Tint& t) {
+    // Art is mostly flat colour: a pixel like the one before it takes the same tint.
+    QRgb from = 0, to = tinted(0, t);
     for (int y = 0; y < img.height(); ++y) {
         auto* px = reinterpret_cast<QRgb*>(img.scanLine(y));
         for (int x = 0; x < img.width(); ++x) {
-            QRgb c = px[x];
-            int a = qAlpha(c);
-            if (!a) continue;
-            // Work on straight colour.
-            double r = qRed(c) * 255.0 / a, g = qGreen(c) * 255.0 / a, b = qBlue(c) * 255.0 / a;
-            double na = std::clamp(a * t.am + t.ao, 0.0, 255.0);
-            r = std::clamp(r * t.rm + t.ro, 0.0, 255.0);
-            g = std::clamp(g * t.gm + t.go, 0.0, 255.0);
-            b = std::clamp(b * t.bm + t.bo, 0.0, 255.0);
-            px[x] = qRgba(toInt(r * na / 255, 0, 255), toInt(g * na / 255, 0, 255), toInt(b * na / 255, 0, 255),
-                          toInt(na, 0, 255));
+            if (px[x] != from) {
+                from = px[x];
+                to = tinted(from, t);
+            }
+            px[x] = to;
         }
     }
 }
@@ -74,9 +82,40 @@ void paintSubtreeOpaque(QPainter& p, const Element& e) {
 
 }  // namespace
 
-void Stage::paint(QPainter& p, QRectF clip) {
+void Stage::paint(QPainter& p, QRectF clip) { paint(p, clip.isEmpty() ? std::vector<QRectF>() : std::vector<QRectF>{clip}); }
+
+bool Stage::inClip(const QRectF& r) const {
+    return std::any_of(clip_.begin(), clip_.end(), [&](const QRectF& c) { return c.intersects(r); });
+}
+
+bool Stage::lineInRegion(QPointF a, QPointF b, double reach) const {
+    if (offscreen_ > 0) return true;
+    for (const QRectF& c : clip_) {
+        // The part of the line within the rectangle grown by the reach (Liang-Barsky).
+        QRectF r = c.adjusted(-reach, -reach, reach, reach);
+        double t0 = 0, t1 = 1, dx = b.x() - a.x(), dy = b.y() - a.y();
+        bool outside = false;
+        for (auto [p, q] : {std::pair{-dx, a.x() - r.left()}, std::pair{dx, r.right() - a.x()},
+                            std::pair{-dy, a.y() - r.top()}, std::pair{dy, r.bottom() - a.y()}}) {
+            if (p == 0) {
+                if (q < 0) outside = true;
+                continue;
+            }
+            double t = q / p;
+            if (p < 0) t0 = std::max(t0, t);
+            else t1 = std::min(t1, t);
+        }
+        if (!outside && t0 <= t1) return true;
+    }
+    return false;
+}
+
+void Stage::paint(QPainter& p, const std::vector<QRectF>& clip) {
     base_ = p.worldTransform();
-    clip_ = clip.isEmpty() ? QRectF(0, 0, width(), height()) : clip;
+    clip_.clear();
+    for (const QRectF& r : clip)
+        if (!r.isEmpty()) clip_.push_back(r);
+    if (clip_.empty()) clip_.push_back(QRectF(0, 0, width(), height()));
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.fillRect(QRectF(0, 0, width(), height()), QColor(0xFF, 0xFB, 0xF2));
@@ -92,7 +131,7 @@ void Stage::paintElement(QPainter& p, Element& e, double opacity, const QTransfo
         return;
     }
     // Nothing inside has changed and it lies outside the region being painted: keep it as it is.
-    if (!force && !e.paintStale && !e.paintedBounds.isNull() && !e.paintedBounds.intersects(clip_)) return;
+    if (!force && !e.paintStale && !e.paintedBounds.isNull() && !inClip(e.paintedBounds)) return;
     // Once an element has moved, the boxes its children last painted in are out of date.
     force = force || e.moved;
     e.paintStale = false;
@@ -100,9 +139,15 @@ void Stage::paintElement(QPainter& p, Element& e, double opacity, const QTransfo
     QTransform toWindow = e.localTransform() * parentToWindow;
     double op = opacity * e.alpha();
     bool effects = e.glow() || e.tint() || e.mask() || (e.hover() && e.hovered);
-    if (effects) {
-        paintWithEffects(p, e, op, toWindow);
-        return;
+    if (effects && !e.effectsRefused && paintWithEffects(p, e, op, toWindow)) return;
+    // Without effects, or shown plainly because its effects would not fit: a mask then cuts it
+    // to the mask's box.
+    Element* m = effects ? e.mask() : nullptr;
+    QRectF cut = m ? m->bounds(nullptr) : QRectF();
+    if (m) {
+        p.save();
+        p.setWorldTransform(base_);
+        p.setClipRect(cut, Qt::IntersectClip);
     }
     QRectF own = e.contentBounds();
     QRectF pb = own.isEmpty() ? QRectF() : toWindow.mapRect(own);
@@ -117,12 +162,16 @@ void Stage::paintElement(QPainter& p, Element& e, double opacity, const QTransfo
         paintElement(p, *c, op, toWindow, force);
         if (!c->paintedBounds.isNull()) pb = pb.isNull() ? c->paintedBounds : pb.united(c->paintedBounds);
     }
+    if (m) {
+        p.restore();
+        pb &= cut.adjusted(-2, -2, 2, 2);
+    }
     e.paintedBounds = pb;
 }
 
 namespace {
 qint64 effectBytes = 0;                    // held by all the images kept of elements with effects
-constexpr qint64 kEffectBudget = 32ll << 20;  // past this, elements with effects render every paint
+constexpr qint64 kEffectBudget = 32ll << 20;  // past this, elements with effects are shown plainly
 }  // namespace
 
 EffectImage::EffectImage(QImage img, QRect dev) : image(std::move(img)), device(dev) {
@@ -131,9 +180,17 @@ EffectImage::EffectImage(QImage img, QRect dev) : image(std::move(img)), device(
 
 EffectImage::~EffectImage() { effectBytes -= image.sizeInBytes(); }
 
-void Stage::paintWithEffects(QPainter& p, Element& e, double op, const QTransform& toWindow) {
+// The room a glow needs around what it lights, in stage units: its blur, but no more than the
+// largest blur shows at `devScale` device pixels a unit (three passes of the largest radius).
+double glowMargin(const Glow& g, double devScale) {
+    double most = (3.0 * kMaxBlurRadius + 8) / std::max(devScale, 1e-6);
+    return std::min(g.blur, most) + 2;
+}
+
+bool Stage::paintWithEffects(QPainter& p, Element& e, double op, const QTransform& toWindow) {
     QRectF wb = e.bounds(nullptr);
-    double margin = e.glow() ? e.glow()->blur + 2 : 2;
+    double devScale = std::sqrt(std::abs(base_.determinant()));
+    double margin = e.glow() ? glowMargin(*e.glow(), devScale) : 2;
     QRectF padded = wb.adjusted(-margin, -margin, margin, margin);
     // Nothing shows outside the mask: a long masked column paints only the window it shows through.
     Element* m = e.mask();
@@ -146,37 +203,51 @@ void Stage::paintWithEffects(QPainter& p, Element& e, double op, const QTransfor
     bool stale = !same || e.changeSerial > kept->serial || (m && m->changeSerial > kept->serial);
     if (op <= 0) {
         if (stale) e.effectImage.reset();
-        return;
+        return true;
     }
     // Everything it shows on the stage, with the glow's reach around it (so that the blur there
     // is the same as in a paint of the whole), and the part in the region being painted.
-    double devScale = std::sqrt(std::abs(base_.determinant()));
     int reachPx = toInt(std::ceil(margin * devScale), 0, 4096);
     QRect view = base_.mapRect(QRectF(0, 0, width(), height())).toAlignedRect().adjusted(-reachPx, -reachPx, reachPx, reachPx);
     // Cut to the device area in floating point first: a box far off would not fit an int.
     QRect whole = base_.mapRect(padded).intersected(QRectF(view)).toAlignedRect();
-    QRect want = base_.mapRect(clip_).toAlignedRect().adjusted(-1, -1, 1, 1).intersected(whole);
-    if (want.isEmpty() || whole.width() * static_cast<qint64>(whole.height()) > 16'000'000) return;
+    // The parts of it in the region being painted.
+    QRegion wanted;
+    for (const QRectF& c : clip_) wanted += base_.mapRect(c).toAlignedRect().adjusted(-1, -1, 1, 1).intersected(whole);
+    QRect want = wanted.boundingRect();
+    if (want.isEmpty()) return true;
     auto show = [&](const QImage& img, QRect at) {
         p.save();
         p.setOpacity(op);
-        blit(p, want.topLeft(), img, want.translated(-at.topLeft()));
+        for (const QRect& r : wanted) blit(p, r.topLeft(), img, r.translated(-at.topLeft()));
         p.restore();
     };
     if (same && !stale && kept->device == whole) {
         show(kept->image, kept->device);
-        return;
+        return true;
     }
     // A part made offscreen with the glow's reach around it.
     auto partOf = [&](QRect r) { return r.adjusted(-reachPx, -reachPx, reachPx, reachPx).intersected(whole); };
     qint64 bytes = whole.width() * static_cast<qint64>(whole.height()) * 4;
     qint64 held = kept ? kept->image.sizeInBytes() : 0;
-    if (offscreen_ > 0 || effectBytes - held + bytes > kEffectBudget) {
-        // Inside another element's effects (that one keeps the image), or past the budget.
+    if (offscreen_ > 0) {
+        // Inside another element's effects: that one keeps the image.
         e.effectImage.reset();
         QRect part = partOf(want);
         show(renderEffects(e, toWindow, part), part);
-        return;
+        return true;
+    }
+    if (effectBytes - held + bytes > kEffectBudget) {
+        // Its image would not fit what the screen's effects may hold: rather than render it again
+        // on every paint, it is shown plainly from now on.
+        e.effectImage.reset();
+        e.effectsRefused = true;
+        std::string what = "the effects of " + (e.name().empty() ? std::string("an element") : "'" + e.name() + "'") +
+                           " need more than the " + std::to_string(kEffectBudget >> 20) +
+                           " MiB that a screen's effects may hold: it is shown without them";
+        if (SceneInstance* s = e.scene()) s->debugOnce(s->def().sourceFile + ": " + what);
+        else debug(what);
+        return false;
     }
     if (!same) {
         e.effectImage = std::make_unique<EffectImage>(renderEffects(e, toWindow, whole), whole);
@@ -184,7 +255,7 @@ void Stage::paintWithEffects(QPainter& p, Element& e, double op, const QTransfor
         // Made again: what changed (it lies in the region being painted) and what the image did
         // not hold yet (ink under a mask grows its box as it is drawn).
         QRegion redo;
-        if (stale) redo = want;
+        if (stale) redo = wanted;
         if (kept->device != whole) {
             QImage grown(whole.size(), QImage::Format_ARGB32_Premultiplied);
             grown.fill(Qt::transparent);
@@ -207,6 +278,7 @@ void Stage::paintWithEffects(QPainter& p, Element& e, double op, const QTransfor
     now.maskToDevice = maskToDevice;
     now.serial = serial_;
     show(now.image, whole);
+    return true;
 }
 
 QImage Stage::renderEffects(Element& e, const QTransform& toWindow, QRect dev) {
@@ -258,12 +330,16 @@ QImage Stage::renderEffects(Element& e, const QTransform& toWindow, QRect dev) {
         double devScale = std::sqrt(std::abs(base_.determinant()));
         blurAlpha(a, w, h, toInt(g.blur * devScale / 4, 1, kMaxBlurRadius));
         QImage glow(img.size(), QImage::Format_ARGB32_Premultiplied);
+        // The glow's colour at each of its 256 strengths, converted once.
+        QRgb shade[256];
+        for (int al = 0; al < 256; ++al)
+            shade[al] = qRgba(g.color.red() * al / 255, g.color.green() * al / 255, g.color.blue() * al / 255, al);
         for (int y = 0; y < h; ++y) {
             auto* px = reinterpret_cast<QRgb*>(glow.scanLine(y));
+            const float* row = &a[static_cast<size_t>(y) * w];
             for (int x = 0; x < w; ++x) {
-                double v = std::clamp(a[static_cast<size_t>(y) * w + x] * g.strength * g.alpha, 0.0, 1.0);
-                int al = toInt(v * 255, 0, 255);
-                px[x] = qRgba(g.color.red() * al / 255, g.color.green() * al / 255, g.color.blue() * al / 255, al);
+                double v = std::clamp(row[x] * g.strength * g.alpha, 0.0, 1.0);
+                px[x] = shade[v > 0 ? static_cast<int>(v * 255) : 0];  // NaN reads as 0
             }
         }
         QPainter gp(&glow);
@@ -288,13 +364,27 @@ QRect Letterbox::toDevice(QRectF r) const {
 void Letterbox::paint(Stage& s, QPainter& p, const QRegion& region) const {
     QRect all(QPoint(0, 0), device_);
     if (!region.isEmpty()) p.setClipRegion(region);
-    p.fillRect(all, Qt::black);
+    // Black where the stage does not cover whole pixels: the bars, and the pixels its edges
+    // only partly cover.
+    QRectF stage(ox, oy, s.width() * scale, s.height() * scale);
+    QPoint from(toInt(std::ceil(stage.left())), toInt(std::ceil(stage.top())));
+    QPoint to(toInt(std::floor(stage.right())), toInt(std::floor(stage.bottom())));
+    for (const QRect& r : QRegion(all) - QRegion(QRect(from, to - QPoint(1, 1)))) p.fillRect(r, Qt::black);
     p.translate(ox, oy);
     p.scale(scale, scale);
     p.setClipRect(QRectF(0, 0, s.width(), s.height()), Qt::IntersectClip);
-    QRectF r = region.isEmpty() ? QRectF(all) : QRectF(region.boundingRect());
-    QRectF logical((r.x() - ox) / scale, (r.y() - oy) / scale, r.width() / scale, r.height() / scale);
-    s.paint(p, logical.adjusted(-2, -2, 2, 2));
+    // The region's rectangles in stage units (a region the window system cut into many bands
+    // is painted by its box).
+    std::vector<QRectF> logical;
+    auto add = [&](QRectF r) {
+        logical.push_back(QRectF((r.x() - ox) / scale, (r.y() - oy) / scale, r.width() / scale, r.height() / scale)
+                              .adjusted(-2, -2, 2, 2));
+    };
+    if (region.isEmpty()) add(all);
+    else if (region.rectCount() > 4 * static_cast<int>(Stage::kDirtyRects)) add(region.boundingRect());
+    else
+        for (const QRect& r : region) add(r);
+    s.paint(p, logical);
 }
 
 }  // namespace stage

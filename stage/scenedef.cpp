@@ -248,6 +248,11 @@ public:
             if (!colour(*v, g.color) || !propNum(n, "glowalpha", g.alpha) ||
                 !propNum(n, "glowblur", g.blur) || !propNum(n, "glowstrength", g.strength))
                 return false;
+            // A glow softens the edge of what it rings: wider than this it is no longer a glow,
+            // and its blur and the image it lies in only grow.
+            if (g.blur < 0 || g.blur > Glow::kMaxBlur)
+                if (const Value* b = n.prop("glowblur"))
+                    return fail(*b, "'glowblur' should lie between 0 and " + std::to_string(static_cast<int>(Glow::kMaxBlur)));
             e.glow = g;
         }
         if (auto* v = n.prop("tint")) {
@@ -390,6 +395,7 @@ public:
             p.remove_prefix(used);
         }
         if (v.size() < 4 || v.size() % 2) return false;
+        if (v.size() / 2 > static_cast<size_t>(kMaxPathPoints)) return false;
         for (size_t i = 0; i + 1 < v.size(); i += 2) poly << QPointF(v[i], v[i + 1]);
         return true;
     }
@@ -452,7 +458,8 @@ public:
                 if (n.args.empty()) return fail(n, "'" + k + "' needs points \"x,y x,y ...\"");
                 QPolygonF poly;
                 if (!parsePoints(n.args[0].text, poly))
-                    return fail(n.args[0], "'" + k + "' needs at least two points \"x,y x,y ...\"");
+                    return fail(n.args[0], "'" + k + "' needs at least two points \"x,y x,y ...\", and takes at most " +
+                                               std::to_string(kMaxPathPoints));
                 if (k == "poly") {
                     poly << poly.first();
                     e.path.addPolygon(poly);
@@ -695,12 +702,8 @@ public:
     }
 };
 
-std::shared_ptr<const SceneLibrary::Lib> SceneLibrary::library(const std::string& rel,
-                                                                std::string& error, int depth) {
-    if (depth > 8) {
-        error = "imports nest too deeply at '" + rel + "'";
-        return nullptr;
-    }
+std::shared_ptr<const SceneLibrary::Lib> SceneLibrary::library(const std::string& rel, std::string& error,
+                                                                std::vector<std::string>& importing) {
     std::string why;
     std::string abs = resolve(rel + ".lib", why);
     if (abs.empty()) {
@@ -709,6 +712,22 @@ std::shared_ptr<const SceneLibrary::Lib> SceneLibrary::library(const std::string
     }
     auto it = libs_.find(abs);
     if (it != libs_.end()) return it->second;
+    for (size_t i = 0; i < importing.size(); ++i)
+        if (importing[i] == abs) {
+            std::string cycle;
+            for (size_t k = i; k < importing.size(); ++k) cycle += contentName(importing[k]) + " > ";
+            error = "the library '" + contentName(abs) + "' imports itself: " + cycle + contentName(abs);
+            return nullptr;
+        }
+    if (importing.size() >= kMaxImportDepth) {
+        error = "imports nest more than " + std::to_string(kMaxImportDepth) + " deep at '" + rel + "'";
+        return nullptr;
+    }
+    importing.push_back(abs);
+    struct Leave {
+        std::vector<std::string>& v;
+        ~Leave() { v.pop_back(); }
+    } leave{importing};
     std::string text;
     if (!readFile(abs, "content/" + rel + ".lib", text, error)) return nullptr;
     std::vector<Node> nodes;
@@ -731,7 +750,7 @@ std::shared_ptr<const SceneLibrary::Lib> SceneLibrary::library(const std::string
                 break;
             }
             std::string err;
-            auto sub = library(n.args[0].text, err, depth + 1);
+            auto sub = library(n.args[0].text, err, importing);
             if (!sub) {
                 b.fail(n, err);
                 break;
@@ -860,6 +879,34 @@ private:
     std::vector<const SymbolDef*> path_;
 };
 
+// The raster pictures that the scene can show, on any of its frames and in any symbol it places,
+// decoded together stay within what a screen may hold.
+bool screenPictures(const SceneLibrary& lib, const SceneDef& def, std::string& error) {
+    std::set<const SymbolDef*> seen;
+    std::set<std::string> files;
+    std::vector<const SymbolDef*> todo{def.root.get()};
+    uint64_t total = 0;
+    while (!todo.empty()) {
+        const SymbolDef* sym = todo.back();
+        todo.pop_back();
+        if (!seen.insert(sym).second) continue;
+        for (const ElementDef& e : sym->children) {
+            if (e.inlineSym) todo.push_back(e.inlineSym.get());
+            if (e.kind == ElementDef::Kind::Place)
+                if (auto it = def.symbols.find(e.symbol); it != def.symbols.end()) todo.push_back(it->second.get());
+            if (e.kind != ElementDef::Kind::Image || !files.insert(e.file).second) continue;
+            total += rasterDecodedBytes(e.file);
+            if (total > kMaxScreenPictures) {
+                error = e.sourceFile + ":" + std::to_string(e.line) + ": with the picture '" + lib.contentName(e.file) +
+                        "' the scene's pictures take " + std::to_string(total >> 20) + " MiB decoded, more than the " +
+                        std::to_string(kMaxScreenPictures >> 20) + " MiB a screen may show";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 std::shared_ptr<const SceneDef> SceneLibrary::parseScene(const std::string& text,
@@ -921,7 +968,8 @@ std::shared_ptr<const SceneDef> SceneLibrary::parseScene(const std::string& text
                 break;
             }
             std::string err;
-            auto lib = library(n.args[0].text, err, 0);
+            std::vector<std::string> importing;
+            auto lib = library(n.args[0].text, err, importing);
             if (!lib) {
                 b.fail(n, err);
                 break;
@@ -972,6 +1020,7 @@ std::shared_ptr<const SceneDef> SceneLibrary::parseScene(const std::string& text
     if (!sounds(*def->root, 0)) return nullptr;
     for (auto& s : def->symbols)
         if (!sounds(*s.second, 0)) return nullptr;
+    if (!screenPictures(*this, *def, error)) return nullptr;
     return def;
 }
 

@@ -45,6 +45,7 @@ struct TextStyle {
 struct Glow {
     QColor color = QColor(255, 0, 0);
     double alpha = 1, blur = 20, strength = 2;
+    static constexpr double kMaxBlur = 100;
 };
 
 struct Tint {
@@ -159,13 +160,15 @@ public:
     static constexpr size_t kMaxFileSize = 1 << 20;
     // The most elements a file may define, and an instance of a scene or symbol may build.
     static constexpr size_t kMaxElements = 50000;
+    static constexpr size_t kMaxImportDepth = 8;
 
 private:
     struct Lib {
         std::map<std::string, std::shared_ptr<SymbolDef>> symbols;
         std::map<std::string, SoundDef> sounds;
     };
-    std::shared_ptr<const Lib> library(const std::string& rel, std::string& error, int depth);
+    // `importing`: the libraries whose import led here, outermost first.
+    std::shared_ptr<const Lib> library(const std::string& rel, std::string& error, std::vector<std::string>& importing);
     bool readFile(const std::string& abs, const std::string& shown, std::string& text,
                   std::string& error) const;
 

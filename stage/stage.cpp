@@ -56,30 +56,8 @@ std::vector<std::string> Registry::screenKinds() const {
 // ---- Sound files -----------------------------------------------------------------------------
 
 double wavDurationMs(const std::string& file) {
-    std::string h, why;
-    uint64_t fileSize = 0;
-    if (!readRegularFile(file, 4096, h, fileSize, why)) return 0;
-    if (h.size() < 44 || std::memcmp(h.data(), "RIFF", 4) != 0 || std::memcmp(h.data() + 8, "WAVE", 4) != 0)
-        return 0;
-    auto u32 = [&](uint64_t at) {
-        const auto* d = reinterpret_cast<const unsigned char*>(h.data() + at);
-        return static_cast<uint32_t>(d[0] | (d[1] << 8) | (d[2] << 16) | (static_cast<uint32_t>(d[3]) << 24));
-    };
-    // Walk the chunks of the header; offsets are 64-bit, so no chunk size can wrap them.
-    uint32_t byteRate = 0;
-    uint64_t at = 12;
-    while (at + 8 <= h.size()) {
-        uint32_t size = u32(at + 4);
-        if (std::memcmp(h.data() + at, "fmt ", 4) == 0 && at + 20 <= h.size()) byteRate = u32(at + 16);
-        if (std::memcmp(h.data() + at, "data", 4) == 0) {
-            if (!byteRate) return 0;
-            // espeak-ng writes an unknown length into a streamed header; use the file size then.
-            uint64_t data = size == 0xFFFFFFFFu || size == 0 ? fileSize - std::min(fileSize, at + 8) : size;
-            return 1000.0 * static_cast<double>(data) / byteRate;
-        }
-        at += 8 + static_cast<uint64_t>(size) + (size & 1);
-    }
-    return 0;
+    double ms = 0;
+    return wavProblem(file, ms).empty() ? ms : 0;
 }
 
 // ---- Scene instances -------------------------------------------------------------------------
@@ -132,6 +110,11 @@ bool SceneInstance::start(const Registry& reg, std::string& error) {
         screen_ = (*f)(*this);
         if (screen_) screen_->setup();
     }
+    if (!refusals_.empty()) {
+        error.clear();
+        for (const auto& r : refusals_) error += (error.empty() ? "" : "\n") + r;
+        return false;
+    }
     return true;
 }
 
@@ -148,6 +131,11 @@ Connection SceneInstance::setTimeout(double ms, std::function<void()> fn) {
 Connection SceneInstance::onWindow(PointerType t, PointerHandler fn) {
     if (!alive) return {};
     return stage_.addWindowListener(this, t, std::move(fn));
+}
+
+Connection SceneInstance::onPointerCatchUp(std::function<void()> fn) {
+    if (!alive) return {};
+    return stage_.addCatchUp(this, std::move(fn));
 }
 
 ChannelId SceneInstance::playSound(const std::string& name) {
@@ -259,6 +247,7 @@ void Holder::unload() {
         // A screen has gone: keep few of its pictures, and give the memory it held back rather
         // than keep it mapped.
         keepRenderedPictures(4ll << 20);
+        keepLooks(4ll << 20);
         malloc_trim(0);
     });
 }
@@ -337,6 +326,8 @@ Connection Stage::addWindowListener(SceneInstance* owner, PointerType t, Pointer
     return windowListeners_[static_cast<int>(t)].connect(std::move(fn), owner);
 }
 
+Connection Stage::addCatchUp(SceneInstance* owner, std::function<void()> fn) { return catchUp_.connect(std::move(fn), owner); }
+
 void Stage::endInstance(SceneInstance* s) {
     if (!s->alive) return;
     s->alive = false;
@@ -344,6 +335,7 @@ void Stage::endInstance(SceneInstance* s) {
     for (auto& t : timers_)
         if (t->owner == s) t->live = false;
     for (auto& w : windowListeners_) w.disconnectOwner(s);
+    catchUp_.disconnectOwner(s);
     for (auto it = channels_.begin(); it != channels_.end();) {
         if (it->second.owner == s) {
             if (now() < it->second.endsAt) sound_.stop(it->first);
@@ -513,8 +505,21 @@ void Stage::notifyWindow(PointerType t, QPointF p, Element* target) {
     windowListeners_[static_cast<int>(t)].dispatch(ev);
 }
 
+QPointF Stage::holdPoint() const {
+    return {std::clamp(pointer_.x(), 0.0, width()), std::clamp(pointer_.y(), 0.0, height())};
+}
+
+void Stage::bringHeld() {
+    if (auto d = drag_.lock()) {
+        if (d->parent()) d->setPos(d->parent()->mapFromWindow(holdPoint()) + dragOffset_);
+        else drag_.reset();
+    }
+    catchUp_.dispatch();
+}
+
 void Stage::pointerPress(QPointF p) {
     pointer_ = p;
+    bringHeld();  // a press acts where the pointer is, not where a tick last drew what it holds
     Element* target = hitTest(p);
     pressTarget_ = target ? target->shared_from_this() : nullptr;
     if (target) dispatch(PointerType::Press, p, target);
@@ -523,6 +528,7 @@ void Stage::pointerPress(QPointF p) {
 
 void Stage::pointerRelease(QPointF p) {
     pointer_ = p;
+    bringHeld();  // what is let go lands where the pointer lets it go
     Element* target = hitTest(p);
     ElementPtr keepTarget = target ? target->shared_from_this() : nullptr;
     if (target) dispatch(PointerType::Release, p, target);
@@ -545,7 +551,7 @@ void Stage::pointerRelease(QPointF p) {
 void Stage::pointerMove(QPointF p) {
     pointer_ = p;
     if (auto d = drag_.lock()) {
-        if (d->parent()) d->setPos(d->parent()->mapFromWindow(p) + dragOffset_);
+        if (d->parent()) d->setPos(d->parent()->mapFromWindow(holdPoint()) + dragOffset_);
         else drag_.reset();
     }
     Element* target = hitTest(p);
@@ -584,12 +590,20 @@ void Stage::updateHover(Element* target) {
 void Stage::startDrag(Element* e) {
     if (!e || !e->parent()) return;
     drag_ = e->shared_from_this();
-    dragOffset_ = e->pos() - e->parent()->mapFromWindow(pointer_);
+    dragOffset_ = e->pos() - e->parent()->mapFromWindow(holdPoint());
 }
 
 void Stage::stopDrag() { drag_.reset(); }
 
 // ---- Sound -----------------------------------------------------------------------------------
+
+namespace {
+// Where a sound the scene did not write itself comes from: ", from content/library/x.lib:3".
+std::string soundSource(const SceneInstance* owner, const SoundDef& s) {
+    if (!owner || s.sourceFile.empty() || s.sourceFile == owner->def().sourceFile) return {};
+    return ", from " + s.sourceFile + ":" + std::to_string(s.line);
+}
+}  // namespace
 
 ChannelId Stage::playSound(SceneInstance* owner, const SoundDef& s) {
     ChannelId id = nextId_++;
@@ -601,10 +615,9 @@ ChannelId Stage::playSound(SceneInstance* owner, const SoundDef& s) {
         } else if (!s.file.empty()) {
             // Only a WAV whose length can be read goes to the speakers: anything else would fail
             // unheard, and a FIFO would stall whatever opened it.
-            std::string why = notRegularFile(s.file);
+            double none = 0;
             std::string msg = (owner ? owner->def().sourceFile + ": " : std::string()) + "the sound '" + s.name +
-                              "' (" + lib_.contentName(s.file) + ") " +
-                              (why.empty() ? std::string("is not a WAV file that can be played") : why);
+                              "' (" + lib_.contentName(s.file) + soundSource(owner, s) + ") " + wavProblem(s.file, none);
             if (owner) owner->debugOnce(msg);
             else debug(msg);
             played.file.clear();
@@ -677,23 +690,62 @@ void Stage::markDirtyArea(Element* e, QRectF window) {
     addDirty(window.adjusted(-r.margin, -r.margin, r.margin, r.margin));
 }
 
-QRectF Stage::takeDirtyRect() {
+namespace {
+double area(const QRectF& r) { return r.width() * r.height(); }
+}  // namespace
+
+void Stage::addDirty(QRectF r) {
+    if (r.isNull()) return;
+    // A rectangle that overlaps or adjoins another grows it (their box costs no more to paint
+    // than the two); past a few rectangles the two whose box adds the least area join.
+    for (;;) {
+        auto near = std::find_if(dirty_.begin(), dirty_.end(),
+                                 [&](const QRectF& d) { return area(d.united(r)) <= area(d) + area(r); });
+        if (near == dirty_.end()) break;
+        r = r.united(*near);
+        dirty_.erase(near);
+    }
+    dirty_.push_back(r);
+    while (dirty_.size() > kDirtyRects) {
+        size_t a = 0, b = 1;
+        double least = 1e300;
+        for (size_t i = 0; i < dirty_.size(); ++i)
+            for (size_t k = i + 1; k < dirty_.size(); ++k) {
+                double added = area(dirty_[i].united(dirty_[k])) - area(dirty_[i]) - area(dirty_[k]);
+                if (added < least) least = added, a = i, b = k;
+            }
+        QRectF joined = dirty_[a].united(dirty_[b]);
+        dirty_.erase(dirty_.begin() + static_cast<long>(b));
+        dirty_.erase(dirty_.begin() + static_cast<long>(a));
+        addDirty(joined);
+    }
+}
+
+std::vector<QRectF> Stage::takeDirtyRegion() {
     QRectF full(0, 0, width(), height());
-    QRectF r = dirty_;
     for (auto& w : changed_)
         if (auto e = w.lock()) {
             Reach at = reach(e.get(), false);
             if (!at.attached || !at.shown) continue;
-            QRectF b = e->bounds(nullptr).adjusted(-at.margin, -at.margin, at.margin, at.margin);
-            r = r.isNull() ? b : r.united(b);
+            addDirty(e->bounds(nullptr).adjusted(-at.margin, -at.margin, at.margin, at.margin));
         }
     changed_.clear();
-    dirty_ = QRectF();
+    std::vector<QRectF> region = std::move(dirty_);
+    dirty_.clear();
     if (dirtyAll_) {
         dirtyAll_ = false;
-        return full;
+        return {full};
     }
-    return r.intersected(full);
+    std::vector<QRectF> shown;
+    for (const QRectF& r : region)
+        if (QRectF in = r.intersected(full); !in.isEmpty()) shown.push_back(in);
+    return shown;
+}
+
+QRectF Stage::takeDirtyRect() {
+    QRectF box;
+    for (const QRectF& r : takeDirtyRegion()) box = box.isNull() ? r : box.united(r);
+    return box;
 }
 
 }  // namespace stage

@@ -162,6 +162,9 @@ public:
     Connection setTimeout(double ms, std::function<void()> fn);
     // Listeners on the whole window: every press, release or move, also off the scene's elements.
     Connection onWindow(PointerType t, PointerHandler fn);
+    // Run at every press and release before its hit test, once the pointer stands at the new
+    // point: what follows the pointer on frame ticks is brought to it there first.
+    Connection onPointerCatchUp(std::function<void()> fn);
     // Sounds of this scene.
     ChannelId playSound(const std::string& name);
     void stopSound(ChannelId id);
@@ -180,7 +183,13 @@ public:
     double nextTickAt = 0;
     bool alive = true;
 
-    // Builds the root and runs the screen's set-up; false when the class is unknown.
+    // A fault of the content that leaves the screen unable to work as meant (an answer that can
+    // never be right, an element its data names that is not there): set-up goes on, and then the
+    // scene does not start, with every such message.
+    void refuse(const std::string& text) { refusals_.push_back(text); }
+
+    // Builds the root and runs the screen's set-up; false when the class is unknown, the data does
+    // not fit its schema or the screen refused its content.
     bool start(const Registry& reg, std::string& error);
 
 private:
@@ -191,6 +200,7 @@ private:
     std::unique_ptr<Screen> screen_;
     HandlerList<> enterFrame_;
     std::set<std::string> reported_;
+    std::vector<std::string> refusals_;
 };
 
 // An element that loads a scene into itself. A new load replaces whatever it held or was still
@@ -262,9 +272,14 @@ public:
     void pointerRelease(QPointF p);
     void pointerMove(QPointF p);
     QPointF pointer() const { return pointer_; }
+    // The point that what the child holds follows: the pointer, limited to the stage, so that a
+    // thing let go anywhere (past the window's edge, in the black bars around the picture) stays
+    // at least partly on the picture. Inside the stage it is the pointer itself.
+    QPointF holdPoint() const;
     Element* hitTest(QPointF p);  // the topmost shown and enabled element under the point
     bool handUnderPointer() const { return hand_; }
-    // Dragging keeps the offset between the pointer and the element's origin.
+    // Dragging keeps the offset between the pointer and the element's origin; the dragged
+    // element follows the hold point at every move, press and release.
     void startDrag(Element* e);
     void stopDrag();
     Element* dragged() const { return drag_.lock().get(); }
@@ -284,28 +299,41 @@ public:
     // Paints what lies in `clip` (stage units; empty: everything) through the painter's
     // transform from stage units to device pixels.
     void paint(QPainter& p, QRectF clip = QRectF());
+    // The same for what lies in any of the rectangles (none: everything).
+    void paint(QPainter& p, const std::vector<QRectF>& clip);
     void markDirty(Element* e);
     // Only `window` (window coordinates) of what `e` shows has changed.
     void markDirtyArea(Element* e, QRectF window);
     void markAllDirty() { dirtyAll_ = true; }
-    bool needsPaint() const { return dirtyAll_ || !dirty_.isEmpty() || !changed_.empty(); }
-    // The region (stage units) to repaint, and forget it.
+    bool needsPaint() const { return dirtyAll_ || !dirty_.empty() || !changed_.empty(); }
+    // The region (stage units) to repaint, as a few rectangles, and forget it.
+    std::vector<QRectF> takeDirtyRegion();
+    // The box around that region, and forget it.
     QRectF takeDirtyRect();
+    static constexpr size_t kDirtyRects = 6;  // at most this many rectangles in a region
+    // While painting: false when a line from `a` to `b` (window coordinates) with `reach` around
+    // it lies wholly outside the region being painted, so that drawing it would show nothing
+    // (always true inside an element's effects, whose images hold more than the region).
+    bool lineInRegion(QPointF a, QPointF b, double reach) const;
 
     // Bookkeeping used by scene instances and holders.
     void addInstance(SceneInstance* s);
     void removeInstance(SceneInstance* s);
     Connection addTimer(SceneInstance* owner, double ms, std::function<void()> fn);
     Connection addWindowListener(SceneInstance* owner, PointerType t, PointerHandler fn);
+    Connection addCatchUp(SceneInstance* owner, std::function<void()> fn);
     void endInstance(SceneInstance* s);  // ends timers, listeners and sounds of a scene
 
 private:
     void dispatch(PointerType t, QPointF p, Element* target);
     void notifyWindow(PointerType t, QPointF p, Element* target);
+    // Brings the dragged element and everything that follows the pointer to the hold point.
+    void bringHeld();
     Element* hit(Element* e, QPointF windowPt, const QTransform& parentToWindow);
     void updateHover(Element* target);
     void paintElement(QPainter& p, Element& e, double opacity, const QTransform& toWindow, bool force = false);
-    void paintWithEffects(QPainter& p, Element& e, double opacity, const QTransform& toWindow);
+    // False when its effects do not fit and it is to be painted plainly.
+    bool paintWithEffects(QPainter& p, Element& e, double opacity, const QTransform& toWindow);
     QImage renderEffects(Element& e, const QTransform& toWindow, QRect device);
     // How a change of an element reaches the screen; `touch` also tells its ancestors.
     struct Reach {
@@ -315,11 +343,12 @@ private:
         double margin = 2;      // around its box: antialiasing and the glows it lies in
     };
     Reach reach(Element* e, bool touch);
-    void addDirty(QRectF r) { dirty_ = dirty_.isNull() ? r : dirty_.united(r); }
+    void addDirty(QRectF r);
+    bool inClip(const QRectF& r) const;
     uint64_t serial_ = 0;
     int offscreen_ = 0;  // depth of offscreen passes for effects under way  // changes counted, for the images kept of elements with effects
     QTransform base_;  // window (stage) to device
-    QRectF clip_;
+    std::vector<QRectF> clip_;  // the region being painted
     void runDue(double until);
     void passStillTicks(double until);
 
@@ -338,6 +367,7 @@ private:
     };
     std::vector<std::shared_ptr<Timer>> timers_;
     HandlerList<PointerEvent&> windowListeners_[4];  // by pointer event type, owned by their scene
+    HandlerList<> catchUp_;                          // owned by their scene
     struct Channel {
         SceneInstance* owner;
         double endsAt;
@@ -350,7 +380,7 @@ private:
     QPointF dragOffset_;
     std::vector<std::weak_ptr<Element>> hoverChain_;
     bool hand_ = false;
-    QRectF dirty_;
+    std::vector<QRectF> dirty_;
     bool dirtyAll_ = true;
     std::vector<std::weak_ptr<Element>> changed_;
     bool processing_ = false;
@@ -364,6 +394,9 @@ struct Letterbox {
     double scale = 1, ox = 0, oy = 0;
     // The device pixels that show a rectangle of the stage (stage units), with a pixel around.
     QRect toDevice(QRectF stageRect) const;
+    // The stage point under a device point; outside the picture (the black bars, past the
+    // device's edge) it lies outside the stage.
+    QPointF toStage(QPointF device) const { return {(device.x() - ox) / scale, (device.y() - oy) / scale}; }
     // Paints the stage into a region of the device (empty: all of it), the window's paint.
     void paint(Stage& s, QPainter& p, const QRegion& region) const;
 

@@ -78,7 +78,7 @@ TEST(NumberCards, TheCardsBoxMustHoldTheCellsOriginNotTheOtherWayRound) {
 TEST(NumberCards, ACardHoldingTwoCellOriginsLandsOnTheLowerNumbered) {
     stage::Headless h(courseware::registerKinds, testing_support::fixtureDir());
     h.load("cardpair");
-    auto* s = dynamic_cast<CardScreen*>(h.top()->content()->screen());
+    auto* s = testing_support::screenIn<CardScreen>(h.top());
     ASSERT_NE(s, nullptr);
     auto origin = [&](const char* n) { return h.find(n)->mapToWindow(QPointF(0, 0)); };
     QPointF between = (origin("b1") + origin("b2")) / 2;
@@ -119,28 +119,40 @@ TEST(NumberCards, PickingACardUpFreesItsCellAndACellReadsTheCardSeenOnIt) {
     EXPECT_EQ(c.cell(3), "1");
 }
 
-TEST(NumberCards, EveryReleaseEndsTheHold) {
+TEST(NumberCards, EveryReleaseEndsTheHoldWithTheCardWhereThePointerLetsItGo) {
     Cards c(5, "lian1");
     ASSERT_NE(c.s, nullptr);
+    // The card "28" is held by its origin over b0, then let go with a jump of the pointer and no
+    // move between: it lands where the pointer is at the release, never past the picture's edge.
+    enum class At { Cell, OtherCard, Point };
     struct Case {
         const char* what;
-        QPointF release;
-    } cases[] = {{"over another card", QPointF()}, {"off the window", QPointF(-60, 900)},
-                 {"over the empty stage", QPointF(640, 20)}};
+        At at;
+        QPointF release, lands;  // for At::Point
+        const char* b0;
+    } cases[] = {{"over the cell it lay over", At::Cell, {}, {}, "28"},
+                 {"over another card", At::OtherCard, {}, {}, "99"},
+                 {"over the empty stage", At::Point, {640, 20}, {640, 20}, "99"},
+                 {"off the window", At::Point, {-60, 900}, {0, 720}, "99"}};
     for (const auto& k : cases) {
         c.clickEl("restart");
         QPointF from = c.originOf("a6"), cell = c.originOf("b0");
+        QPointF at = k.at == At::Cell ? cell : k.at == At::OtherCard ? c.originOf("a9") : k.release;
+        QPointF lands = k.at == At::Point ? k.lands : at;
         c.move(from);
         c.press(from);
-        c.move(cell);  // the card "28" now lies over b0, still held
-        QPointF at = std::string(k.what) == "over another card" ? c.originOf("a9") : k.release;
-        c.release(at);  // the release misses the held card
+        c.move(cell);  // the card now lies over b0, still held
+        c.release(at);
         EXPECT_EQ(c.stage->dragged(), nullptr) << k.what;
-        EXPECT_EQ(c.cell(0), "28") << k.what << ": dropped where it lay, on b0";
-        EXPECT_EQ(c.el("a6")->pos(), c.el("b0")->pos()) << k.what;
+        EXPECT_EQ(c.originOf("a6"), lands) << k.what;
+        EXPECT_EQ(c.cell(0), k.b0) << k.what;
         c.move(QPointF(900, 300));
-        EXPECT_EQ(c.el("a6")->pos(), c.el("b0")->pos()) << k.what << ": nothing sticks to the pointer";
+        EXPECT_EQ(c.originOf("a6"), lands) << k.what << ": nothing sticks to the pointer";
     }
+    // Let go past the window's corner, the card shows at the picture's corner and is taken again.
+    ASSERT_EQ(c.originOf("a6"), QPointF(0, 720));
+    c.dropOn(6, 0);
+    EXPECT_EQ(c.cell(0), "28");
 }
 
 TEST(NumberCards, APressedCardIsRaisedAboveAPlayingFeedbackMovie) {
@@ -355,30 +367,19 @@ INSTANTIATE_TEST_SUITE_P(Content, CardScreens, ::testing::ValuesIn(kCardScenes),
     return "lession" + std::to_string(info.param.lesson) + "_" + info.param.page;
 });
 
-TEST(NumberCards, DataThatDoesNotFitTheSceneIsReportedAndTheRestWorks) {
+// Cards and cells the data names but the scene lacks, and a key shorter than the cells: the
+// answer could never be right, so the screen is refused with every fault named at its line.
+TEST(NumberCards, DataThatDoesNotFitTheSceneIsReportedAndTheScreenRefused) {
     stage::Headless h(courseware::registerKinds, testing_support::fixtureDir());
     h.load("cardsbad");
-    auto* s = dynamic_cast<CardScreen*>(h.top()->content()->screen());
-    ASSERT_NE(s, nullptr);
+    EXPECT_FALSE(h.top()->holdsScene());
     auto said = [&](const std::string& part) {
         for (const auto& l : h.debugLines())
             if (l.find("cardsbad") != std::string::npos && l.find(part) != std::string::npos) return true;
         return false;
     };
-    EXPECT_TRUE(said("'a2'")) << "the third card is missing";
-    EXPECT_TRUE(said("'b2'")) << "the third cell is missing";
-    EXPECT_TRUE(said(":15: 'check key' takes one key entry per cell")) << "the key names its line";
-    // The cards that are there still drop onto the cell that is there, and the check runs.
-    QPointF from = h.find("a1")->mapToWindow(QPointF(0, 0)), to = h.find("b1")->mapToWindow(QPointF(0, 0));
-    h.move(from);
-    h.press(from);
-    h.move(to);
-    h.release(to);
-    EXPECT_EQ(s->cards.cellText(1), "7");
-    h.clickOn("da");
-    EXPECT_EQ(s->check.R_W, "cuo");
-    EXPECT_TRUE(said("'b0' is not a clip")) << "a cell that cannot play";
-    h.advance(2000);
-    h.clickOn("restart");
-    EXPECT_EQ(s->cards.cellText(1), "99");
+    EXPECT_TRUE(said(":13: the data names the element 'a2' that the scene does not have")) << "the third card is missing";
+    EXPECT_TRUE(said(":14: the data names the element 'b2' that the scene does not have")) << "the third cell is missing";
+    EXPECT_TRUE(said(":15: the key has 2 entries for 3 cells")) << "the key names its line";
+    EXPECT_TRUE(said(":15: 'check key' takes one key entry per cell"));
 }

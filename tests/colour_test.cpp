@@ -20,7 +20,7 @@ using testing_support::Courseware;
 
 namespace {
 
-constexpr double kFrameMs = 1000.0 / 24 + 1;
+using testing_support::kFrameMs;
 
 struct Colour : Courseware {
     template <class T>
@@ -42,33 +42,14 @@ struct Colour : Courseware {
         return e ? e->mapToWindow(QPointF(0, 0)) : QPointF(-1, -1);
     }
     // The pointer goes to a point, a pen in hand follows it for a frame, then the click.
-    void tap(QPointF p) {
-        move(p);
-        advance(kFrameMs);
-        click(p);
-    }
+    void tap(QPointF p) { testing_support::tap(*this, p); }
     void tapEl(const std::string& name) { tap(at(name)); }
-    // Picks a pen up, unless it is in hand already (its tip at the pointer).
-    void pick(const std::string& pen) {
-        if (origin(pen) != stage->pointer()) tapEl(pen);
-    }
     // Clicks each cell with a pen, picking it up first.
     void colour(const std::string& pen, const std::vector<std::string>& cells) {
-        pick(pen);
-        for (const auto& c : cells) tap(origin(c));
+        testing_support::colourCells(*this, pen, cells);
     }
     // Presses at a point, moves over two frames to another and releases there.
-    void dragTo(QPointF from, QPointF to) {
-        move(from);
-        advance(kFrameMs);
-        press(from);
-        advance(kFrameMs);
-        move((from + to) / 2);
-        advance(kFrameMs);
-        move(to);
-        advance(kFrameMs);
-        release(to);
-    }
+    void dragTo(QPointF from, QPointF to) { testing_support::dragAlong(*this, from, to); }
     // The answer check's verdict, after the movie has ended.
     template <class T>
     std::string verdict(T& s) {
@@ -223,6 +204,46 @@ TEST(ColourDrag, BothTargetsAreJudgedAtEveryCheck) {
         }
         EXPECT_EQ(c.verdict(*c.s), k.want) << trail;
     }
+}
+
+TEST(ColourDrag, ATargetReadsThePieceTheChildSeesOnIt) {
+    ColourDrag c;
+    ASSERT_NE(c.s, nullptr);
+    c.coloursRight();
+    c.put("a1", "b1");  // the banana on the gold star
+    c.put("a2", "b2");  // the plum on the silver star
+    ASSERT_EQ(c.verdict(*c.s), "dui");
+    // The apple, below the banana in the stacking order, held by its corner and let go with its
+    // box over the star's middle and the pointer clear of the banana: it snaps under the banana.
+    QPointF b1 = c.origin("b1"), grab = c.origin("a3") + QPointF(-30, -30);
+    QPointF release = b1 + QPointF(-20, -20) + QPointF(-30, -30);
+    ASSERT_FALSE(c.el("a1")->bounds(nullptr).contains(release));
+    c.dragTo(grab, release);
+    ASSERT_EQ(c.el("a3")->pos(), c.el("b1")->pos());
+    ASSERT_TRUE(courseware::drawnAbove(*c.el("a1"), *c.el("a3")));
+    EXPECT_EQ(c.verdict(*c.s), "dui") << "the banana still shows on the star";
+    // The pear, above the banana, covers it; taken off again, the banana shows.
+    c.put("a4", "b1");
+    EXPECT_EQ(c.verdict(*c.s), "cuo") << "the pear shows on the star";
+    c.dragTo(c.origin("b1"), QPointF(700, 660));
+    ASSERT_NE(c.el("a4")->pos(), c.el("b1")->pos());
+    EXPECT_EQ(c.verdict(*c.s), "dui") << "the banana still lies there";
+    // The banana taken off uncovers the apple under it.
+    c.dragTo(c.origin("b1"), QPointF(600, 660));
+    ASSERT_NE(c.el("a1")->pos(), c.el("b1")->pos());
+    EXPECT_EQ(c.verdict(*c.s), "cuo") << "the apple shows on the star";
+    // Afresh, the apple is let go with the pointer over the banana on the star: the release falls
+    // on the banana, and the apple under it snaps and counts all the same.
+    c.tapEl("restart");
+    c.coloursRight();
+    c.put("a1", "b1");
+    c.put("a2", "b2");
+    ASSERT_TRUE(c.el("a1")->bounds(nullptr).contains(c.origin("b1")));
+    c.dragTo(c.origin("a3"), c.origin("b1"));
+    EXPECT_EQ(c.el("a3")->pos(), c.el("b1")->pos()) << "the apple snapped under the banana";
+    EXPECT_EQ(c.verdict(*c.s), "dui") << "the banana shows on the star";
+    c.dragTo(c.origin("b1"), QPointF(1160, 420));  // the banana, drawn above, is taken off
+    EXPECT_EQ(c.verdict(*c.s), "cuo") << "the apple shows on the star";
 }
 
 TEST(ColourDrag, EachRunAndEachPlaceCanMakeItWrong) {
@@ -408,8 +429,9 @@ TEST(BarChart, WhiteCountsOnTheDebugOutput) {
     c.tint(2, 7);
     c.tint(3, 3);
     const auto& t = *c.el("btnA12")->tint();
-    EXPECT_TRUE(t.rm == 0 && t.gm == 0 && t.bm == 0 && t.am == 1 && t.ro == 255 && t.go == 0 && t.bo == 0 && t.ao == 0)
-        << "the whole cell in red";
+    EXPECT_TRUE(t.rm == 0 && t.gm == 0 && t.bm == 0 && t.am == 1 && t.ro == 0xE8 && t.go == 0x4A && t.bo == 0x4A &&
+                t.ao == 0)
+        << "the whole cell in the palette's red";
     EXPECT_EQ(c.verdict(*c.s), "dui");
     EXPECT_TRUE(c.hasLine("3 7 5 9"));
     c.tapEl("btnC1");
@@ -430,7 +452,7 @@ TEST(BarChart, RestartWhitensAndKeepsTheChosenColour) {
     for (int n = 0; n < 48; ++n) EXPECT_TRUE(c.s->isWhite(*c.el("btnA" + std::to_string(n)))) << n;
     EXPECT_EQ(c.frameOf("btnC3"), 2) << "the swatch still shows as chosen";
     c.tapEl("btnA47");
-    EXPECT_EQ(c.el("btnA47")->tint()->go, 255) << "the next click tints green at once";
+    EXPECT_EQ(c.el("btnA47")->tint()->go, 0xBF) << "the next click tints green at once";
 }
 
 // ---- Swatch colouring (lesson 18, tiandi4) ------------------------------------------------------
@@ -501,6 +523,7 @@ TEST(PairColour, TheTrayPutsThePenDownAndRestartLeavesItInHand) {
     Colour c;
     auto* s = c.open<PairColourScreen>(9, "lian1");
     ASSERT_NE(s, nullptr);
+    QPointF home = c.el("color1")->pos();
     EXPECT_EQ(c.frameOf("color0"), 1);
     EXPECT_EQ(c.frameOf("color2"), 3) << "each pen shows its colour's frame";
     c.tap(c.origin("b0"));
@@ -513,9 +536,9 @@ TEST(PairColour, TheTrayPutsThePenDownAndRestartLeavesItInHand) {
     c.tap(c.origin("b3"));
     EXPECT_EQ(c.frameOf("b3"), 3) << "the pen in hand still colours";
     QRectF tray = c.el("penBoard")->bounds(nullptr);
-    c.tap(QPointF(tray.left() + 24, tray.center().y()));
+    c.tap(tray.center());  // the middle of the tray, where a child clicks
     EXPECT_FALSE(s->pens.isPen || s->pens.following());
-    EXPECT_EQ(c.el("color1")->pos(), QPointF(634, 528)) << "back home";
+    EXPECT_EQ(c.el("color1")->pos(), home) << "back home";
     c.tap(c.origin("b5"));
     EXPECT_EQ(c.frameOf("b5"), 1) << "a click without a pen does nothing";
 }
@@ -532,40 +555,6 @@ std::string solve(Colour& c, const std::string& path) {
     c.startShell();
     c.openPath(lesson, page);
     c.advance(100);
-    if (auto* s = c.screen<ColourPenScreen>()) {
-        for (const auto& run : s->runs) {
-            // A run of one frame takes the pen of that frame; "any other frame" takes pen 1.
-            int pen = run.other ? 1 : run.frame - s->offset;
-            if (pen < 1) continue;  // frame 1 where no pen gives it: left as it opens
-            c.colour("mcPen" + std::to_string(pen), names(s->cells.prefix(), run.first, run.last));
-        }
-        if (s->fill)
-            for (int g = 0; g < s->fill->groups(); ++g)
-                for (int n = 0; n < s->fill->cellsIn(g); ++n)
-                    c.dragTo(c.at(tileWith(c, s->rules[static_cast<size_t>(g)].key[static_cast<size_t>(n)])),
-                             s->fill->cell(g, n)->mapToWindow(QPointF(0, 0)));
-        for (const auto& t : s->guoArr) c.dragTo(c.at(t.want), t.target.get()->mapToWindow(QPointF(0, 0)));
-        return c.verdict(*s);
-    }
-    if (auto* s = c.screen<BarChartScreen>()) {
-        c.tapEl("btnC0");
-        for (size_t col = 0; col < s->columns.size(); ++col)
-            for (size_t i = 0; i + static_cast<size_t>(s->whites[col]) < s->columns[col].size(); ++i)
-                c.tap(s->columns[col][i].get()->bounds(nullptr).center());
-        return c.verdict(*s);
-    }
-    if (auto* s = c.screen<SwatchColourScreen>()) {
-        for (size_t n = 0; n < s->key.size(); ++n) {
-            c.tapEl("color" + std::to_string(s->key[n] - 2));
-            c.tapEl("btn" + std::to_string(n));
-        }
-        return c.verdict(*s);
-    }
-    if (auto* s = c.screen<PairColourScreen>()) {
-        for (int p = 0; p < s->pairs; ++p)
-            c.colour("color" + std::to_string(p), {"b" + std::to_string(2 * p), "b" + std::to_string(2 * p + 1)});
-        return c.verdict(*s);
-    }
     if (auto* s = c.screen<HundredChartScreen>()) {
         for (int t = 0; t < static_cast<int>(s->fill->params().tiles.size()); ++t) {
             std::string tile = "a" + std::to_string(t);
@@ -577,8 +566,15 @@ std::string solve(Colour& c, const std::string& path) {
         EXPECT_EQ(c.frameOf("s10"), 2);
         return "";
     }
-    ADD_FAILURE() << path << " runs no colouring screen";
-    return "none";
+    if (!testing_support::layRightAnswer(c)) {
+        ADD_FAILURE() << path << ": no right answer could be laid";
+        return "none";
+    }
+    c.clearDebug();
+    c.tapEl("da");
+    std::string v = c.hasLine("dui") ? "dui" : c.hasLine("cuo") ? "cuo" : "";
+    c.advance(4000);
+    return v;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // without bound, pictures and sounds that are no regular file or refer outside themselves,
 // numbers out of range and under a decimal-comma locale.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -50,6 +51,21 @@ std::string lastLine(const Headless& h) { return h.debugLines().empty() ? "" : h
 
 std::string chainScene(int n, int each) { return testing_support::chainedSymbols("scene", n, each, "top"); }
 
+// Parses `text` as the scene t.scene of the content folder `dir`: it loads when `error` is empty,
+// else it is refused with a message that holds `error`. Returns the message.
+std::string expectParse(const std::string& dir, const std::string& name, const std::string& text, const char* error) {
+    SceneLibrary lib(dir);
+    std::string err;
+    auto def = lib.parseScene(text, "t.scene", "t", err);
+    if (!*error) {
+        EXPECT_NE(def, nullptr) << name << ": " << err;
+    } else {
+        EXPECT_EQ(def, nullptr) << name;
+        EXPECT_NE(err.find(error), std::string::npos) << name << ": got " << err;
+    }
+    return err;
+}
+
 size_t countElements(const Element& e) {
     size_t n = 1;
     for (const auto& c : e.children()) n += countElements(*c);
@@ -86,17 +102,7 @@ TEST(ContentSymbols, CyclesDepthAndSizeAreContentErrorsFoundInLinearTime) {
         {"maskbeside", "scene\nrect 0 0 9 9 name=m\nrect 0 0 9 9 mask=m\nrect 0 0 9 9 mask=nothere\n",
          "the mask 'nothere' is not an element beside ''"},
     };
-    for (const auto& c : cases) {
-        SceneLibrary lib(testing_support::fixtureDir());
-        std::string err;
-        auto def = lib.parseScene(c.text, "t.scene", "t", err);
-        if (!*c.error) {
-            EXPECT_NE(def, nullptr) << c.name << ": " << err;
-            continue;
-        }
-        EXPECT_EQ(def, nullptr) << c.name;
-        EXPECT_NE(err.find(c.error), std::string::npos) << c.name << ": got " << err;
-    }
+    for (const auto& c : cases) expectParse(testing_support::fixtureDir(), c.name, c.text, c.error);
 }
 
 TEST(ContentSymbols, ManyElementsBuildOnceAndInTheirStackingOrder) {
@@ -122,6 +128,8 @@ TEST(ContentSymbols, AFrameAddsItsElementsBetweenTheTimelinesAndUnderCodeAddedOn
                   " rect 0 0 1 1 name=c2\n rect 0 0 1 1 name=gone frames=1\n rect 0 0 1 1 name=d frames=3\n}\n");
     Headless h(nullptr, content.path());
     h.load("order");
+    ASSERT_NE(h.top()->contentRoot(), nullptr) << lastLine(h);
+    ASSERT_NE(h.top()->contentRoot()->child("c"), nullptr);
     auto& clip = static_cast<Clip&>(*h.top()->contentRoot()->child("c"));
     clip.stop();
     auto byCode = std::make_shared<Layer>();
@@ -301,19 +309,69 @@ TEST(ContentSounds, WavChunkSizesNeverOverflowTheWalk) {
         const char* name;
         std::string bytes;
         double ms;
+        const char* problem;  // what wavProblem says; empty: it plays
+        uint64_t padTo = 0;   // the file made this long (sparse), after its bytes
     } cases[] = {
-        {"plain", wav({{"fmt ", 16}, {"data", 4000}}, 4000), 500},
-        {"listfirst", wav({{"fmt ", 16}, {"LIST", 64}, {"data", 8000}}, 8000), 1000},
-        {"streamed", wav({{"fmt ", 16}, {"data", 0xFFFFFFFFu}}, 2000), 250},
-        {"hugechunk", wav({{"fmt ", 16}, {"junk", 0xFFFFFFF0u}, {"data", 8000}}, 100), 0},
-        {"oddhuge", wav({{"fmt ", 16}, {"junk", 0x7FFFFFFFu}}, 100), 0},
-        {"nofmt", wav({{"data", 8000}}, 100), 0},
-        {"short", "RIFF", 0},
+        {"plain", wav({{"fmt ", 16}, {"data", 4000}}, 4000), 500, ""},
+        {"listfirst", wav({{"fmt ", 16}, {"LIST", 64}, {"data", 8000}}, 8000), 1000, ""},
+        {"streamed", wav({{"fmt ", 16}, {"data", 0xFFFFFFFFu}}, 2000), 250, ""},
+        {"hugechunk", wav({{"fmt ", 16}, {"junk", 0xFFFFFFF0u}, {"data", 8000}}, 100), 0, "is not a WAV file"},
+        {"oddhuge", wav({{"fmt ", 16}, {"junk", 0x7FFFFFFFu}}, 100), 0, "is not a WAV file"},
+        {"nofmt", wav({{"data", 8000}}, 100), 0, "is not a WAV file"},
+        {"short", "RIFF", 0, "is not a WAV file"},
+        // Cut in half: the header gives 8000 bytes, 4000 are there.
+        {"cut", wav({{"fmt ", 16}, {"data", 8000}}, 4000), 0,
+         "is cut short: its header gives 8000 bytes of sound, the file holds 4000"},
+        // A header that claims 2 GB of sound (68 years at 1 byte a second would be waited for).
+        {"claims2gb", wav({{"fmt ", 16}, {"data", 0x7FFFFFF0u}}, 100), 0, "is cut short: its header gives 2147483632"},
+        {"hundredmb", wav({{"fmt ", 16}, {"data", 100000000u}}, 0), 0, "is 95 MiB, more than the 8 MiB a sound may have",
+         100000044},
+        // Whole, but far longer than any sound: 6 MB at 8000 bytes a second is 750 s.
+        {"toolong", wav({{"fmt ", 16}, {"data", 6000000u}}, 0), 0, "lasts 750 s, more than the 300 s a sound may last",
+         6000044},
     };
     for (const auto& c : cases) {
+        std::string file = content.abs(std::string(c.name) + ".wav");
         content.write(std::string(c.name) + ".wav", c.bytes);
-        EXPECT_NEAR(wavDurationMs(content.abs(std::string(c.name) + ".wav")), c.ms, 1e-6) << c.name;
+        if (c.padTo) {
+            ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(c.padTo)), 0) << c.name;
+        }
+        EXPECT_NEAR(wavDurationMs(file), c.ms, 1e-6) << c.name;
+        double ms = -1;
+        std::string problem = wavProblem(file, ms);
+        if (!*c.problem) {
+            EXPECT_EQ(problem, "") << c.name;
+        } else {
+            EXPECT_NE(problem.find(c.problem), std::string::npos) << c.name << ": " << problem;
+        }
     }
+}
+
+// A sound that cannot be played whole is played as silence of a short, known length, never for
+// as long as its header claims; the message names the scene that plays it and, for a shared
+// sound, the library that names the file.
+TEST(ContentSounds, ACutOrOverlongSoundPlaysAsAShortSilenceNamingItsUserAndItsSource) {
+    TempContent content;
+    std::string cut = "RIFF____WAVEfmt " + std::string("\x10\0\0\0", 4) + std::string(8, '\0') +
+                      std::string("\x40\x1f\0\0", 4) + std::string(4, '\0') + "data" + std::string("\xf0\xff\xff\x7f", 4) +
+                      std::string(100, '\0');
+    content.write("sounds/cut.wav", cut);
+    content.write("library/shared.lib", "sound ding file=sounds/cut.wav\n");
+    content.write("s.scene", "scene\nimport library/shared\nsound own file=sounds/cut.wav\n");
+    Headless h(nullptr, content.path());
+    h.load("s");
+    SceneInstance* inst = h.top()->content();
+    ASSERT_NE(inst, nullptr) << lastLine(h);
+    ChannelId ding = inst->playSound("ding"), own = inst->playSound("own");
+    EXPECT_TRUE(anyLine(h.debugLines(), "content/s.scene: the sound 'ding' (sounds/cut.wav, from content/library/shared.lib:1) "
+                                        "is cut short"))
+        << lastLine(h);
+    EXPECT_TRUE(anyLine(h.debugLines(), "content/s.scene: the sound 'own' (sounds/cut.wav) is cut short")) << lastLine(h);
+    // Both channels end within the stand-in's half second.
+    EXPECT_TRUE(h.stage->soundPlaying(ding));
+    h.advance(600);
+    EXPECT_FALSE(h.stage->soundPlaying(ding));
+    EXPECT_FALSE(h.stage->soundPlaying(own));
 }
 
 // ---- Numbers ---------------------------------------------------------------------------------
@@ -367,6 +425,106 @@ TEST(ContentNumbers, OutOfRangeNumbersAreContentErrors) {
     }
 }
 
+// What would make painting slow or loading endless is bounded where the scene is read: a glow's
+// blur, the points of one shape, the text's encoding and libraries that import each other.
+TEST(ContentBounds, CostlyOrBrokenSceneTextIsAContentErrorAtItsPlace) {
+    auto points = [](int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += std::to_string(i % 1000) + "," + std::to_string(i / 1000) + " ";
+        return s;
+    };
+    auto pathOf = [](int n) {
+        std::string s = "M 0 0";
+        for (int i = 1; i < n; ++i) s += " L " + std::to_string(i % 1000) + " " + std::to_string(i / 1000);
+        return s;
+    };
+    TempContent content;
+    content.write("library/a.lib", "import library/b\nsymbol sa {\n}\n");
+    content.write("library/b.lib", "import library/c\n");
+    content.write("library/c.lib", "import library/a\n");
+    content.write("library/self.lib", "import library/self\n");
+    content.write("library/plain.lib", "symbol p {\n rect 0 0 1 1\n}\n");
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* error;  // empty: the scene loads
+    } cases[] = {
+        {"glowmost", "scene\nrect 0 0 9 9 glow=#FF0000 glowblur=100\n", ""},
+        {"glowwide", "scene\nrect 0 0 9 9 glow=#FF0000 glowblur=1000\n", "t.scene:2:36: 'glowblur' should lie between 0 and 100"},
+        {"glownegative", "scene\nrect 0 0 9 9 glow=#FF0000 glowblur=-5\n", "'glowblur' should lie between 0 and 100"},
+        {"polymost", "scene\npoly \"" + points(1000) + "\"\n", ""},
+        {"polylong", "scene\npoly \"" + points(1001) + "\"\n", "t.scene:2:6: 'poly' needs at least two points"},
+        {"linelong", "scene\nline \"" + points(20000) + "\"\n", "takes at most 1000"},
+        {"pathmost", "scene\npath \"" + pathOf(1000) + "\"\n", ""},
+        {"pathlong", "scene\npath \"" + pathOf(20000) + "\"\n", "t.scene:2:6: bad path data: the path has more than 1000 points"},
+        {"utf8", "scene\ntext t 0 0 9 9 text=\"d\xc3\xa9j\xc3\xa0 \xe4\xb8\x80\"\n", ""},
+        {"latin1text", "scene\ntext t 0 0 9 9 text=\"caf\xe9\"\n",
+         "t.scene:2:25: the bytes 0xE9 are not UTF-8 text"},
+        {"cutsequence", "scene\nsound s say=\"one \xe4\xb8\"\n", "t.scene:2:18: the bytes 0xE4 0xB8 are not UTF-8 text"},
+        {"overlong", "scene\nsound s say=\"\xc0\xaf\"\n", "the bytes 0xC0 0xAF are not UTF-8 text"},
+        {"surrogate", "scene\n# \xed\xa0\x80\n", "t.scene:2:3: the bytes 0xED 0xA0 0x80 are not UTF-8 text"},
+        {"importcycle", "scene\nimport library/a\n", "the library 'library/a.lib' imports itself: library/a.lib > library/b.lib > "
+                                                      "library/c.lib > library/a.lib"},
+        {"importsitself", "scene\nimport library/self\n", "imports itself: library/self.lib > library/self.lib"},
+        {"importtwice", "scene\nimport library/plain\nimport library/plain\nplace p\n", ""},
+    };
+    for (const auto& c : cases) {
+        std::string err = expectParse(content.path(), c.name, c.text, c.error);
+        EXPECT_EQ(err.find("nest"), std::string::npos) << c.name << ": " << err;
+    }
+}
+
+// A raster picture's file says little of what it takes decoded: its size is read from its header
+// first. One that is too large is refused (it shows nothing, with a message); a screen whose
+// pictures together are too large does not load.
+TEST(ContentBounds, PicturesAreBoundedDecodedEachAndPerScreen) {
+    TempContent content;
+    auto png = [&](const char* rel, int w, int h) {
+        QImage img(w, h, QImage::Format_RGB32);
+        img.fill(Qt::green);
+        QDir(content.dir.path()).mkpath("art");
+        ASSERT_TRUE(img.save(QString::fromStdString(content.abs(rel)))) << rel;
+    };
+    png("art/wide.png", 4097, 4);
+    png("art/big.png", 3000, 3000);  // 34 MiB decoded, a small file
+    png("art/p0.png", 2048, 2048);   // 16 MiB decoded each
+    for (int i = 1; i < 5; ++i)
+        QFile::copy(QString::fromStdString(content.abs("art/p0.png")),
+                    QString::fromStdString(content.abs("art/p" + std::to_string(i) + ".png")));
+    EXPECT_LT(QFileInfo(QString::fromStdString(content.abs("art/big.png"))).size(), 1 << 20);
+    EXPECT_EQ(pictureProblem(content.abs("art/wide.png")), "is 4097 x 4 pixels, more than a picture may have (4096 on a side, 32 MiB decoded)");
+    EXPECT_EQ(pictureProblem(content.abs("art/big.png")), "is 3000 x 3000 pixels, more than a picture may have (4096 on a side, 32 MiB decoded)");
+    EXPECT_EQ(pictureProblem(content.abs("art/p0.png")), "");
+
+    std::string four = "scene\n", five;
+    for (int i = 0; i < 4; ++i) four += "image art/p" + std::to_string(i) + ".png 0 0 10 10\n";
+    // The fifth lies in a symbol on a later frame: it counts as well.
+    five = four + "symbol late {\n image art/p4.png 0 0 10 10\n}\nplace late frames=9\n";
+    content.write("four.scene", four + "image art/p0.png 50 0 10 10\n");  // the same file again counts once
+    content.write("five.scene", five);
+    content.write("wide.scene", "scene\nimage art/wide.png 0 0 10 10\n");
+    {
+        Headless h(nullptr, content.path());
+        h.load("four");
+        EXPECT_TRUE(h.top()->holdsScene()) << lastLine(h);
+    }
+    {
+        Headless h(nullptr, content.path());
+        h.load("five");
+        EXPECT_FALSE(h.top()->holdsScene());
+        EXPECT_TRUE(anyLine(h.debugLines(), "content/five.scene:7: with the picture 'art/p4.png' the scene's pictures take "
+                                            "80 MiB decoded, more than the 64 MiB a screen may show"))
+            << lastLine(h);
+    }
+    {
+        Headless h(nullptr, content.path());
+        h.load("wide");
+        EXPECT_TRUE(h.top()->holdsScene());
+        EXPECT_TRUE(anyLine(h.debugLines(), "content/wide.scene:2: the picture 'art/wide.png' is 4097 x 4 pixels")) << lastLine(h);
+        EXPECT_FALSE(h.render(640, 360).isNull());
+    }
+}
+
 TEST(ContentNumbers, ExtremeButAllowedValuesPaint) {
     // The largest values a scene may hold, as sizes, scales, blurs and text sizes: painting them
     // converts to device pixels without undefined behaviour (the sanitizer run checks).
@@ -375,7 +533,7 @@ TEST(ContentNumbers, ExtremeButAllowedValuesPaint) {
     content.write("x.scene",
                   "scene\nimage art/a.svg -1000000 -1000000 1000000 1000000\n"
                   "text t 0 0 1000000 100 text=\"9\" size=1000000\n"
-                  "rect 0 0 10 10 glow=#FF0000 glowblur=1000000 glowstrength=1000000 glowalpha=1000000\n"
+                  "rect 0 0 10 10 glow=#FF0000 glowblur=100 glowstrength=1000000 glowalpha=1000000\n"
                   "rect 0 0 10 10 scale=1000000 tint=\"1000000 1 1 1 -1000000 0 0 0\"\n"
                   "layer name=big scale=1000000 {\n layer scale=1000000 {\n  rect 0 0 1 1 glow=#00FF00\n }\n}\n");
     Headless h(nullptr, content.path());
@@ -517,11 +675,55 @@ TEST(ContentCheck, BrokenArtIsAContentErrorWithFileAndLine) {
     for (const char* line : {
              "content/a.scene:2: the picture 'art/empty.svg' is an empty file\n",
              "content/a.scene:5: the picture 'art/bad.svg' is not well-formed SVG",  // on frame 5 only
-             "content/a.scene: the sound 's' (sounds/noise.wav) is not a WAV file that can be played\n",
+             "content/a.scene:7: the sound 's' (sounds/noise.wav) is not a WAV file that can be played\n",
              "content/b.scene:3: the picture 'art/out.svg' refers to '/etc/x.png'",  // in a symbol never placed
              "content/c.scene:2:7: the picture 'art/dir.svg' is a folder, not a file\n",
              "problem(s) in 3 scenes",
          })
         EXPECT_NE(out.find(line), std::string::npos) << "no line '" << line << "' in:\n" << out;
     EXPECT_EQ(out.find("good.svg"), std::string::npos) << out;
+}
+
+// Every page that a button opens is checked as a file the stage can read: the shell is walked
+// from its cover on, pressing what takes a click on each screen. A deleted page, a link to
+// nothing, a FIFO or a folder in a page's place is a content error naming the button and its page.
+TEST(ContentCheck, EveryPageAButtonOpensIsAFileTheStageCanRead) {
+    TempContent content;
+    QDir real(QString::fromStdString(defaultContentDir()));
+    QDirIterator it(real.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QString rel = real.relativeFilePath(it.next());
+        QDir(content.dir.path()).mkpath(QFileInfo(rel).path());
+        ASSERT_TRUE(QFile::copy(real.filePath(rel), QDir(content.dir.path()).filePath(rel))) << rel.toStdString();
+    }
+    auto check = [&] {
+        QProcess p;
+        p.start(COURSEWARE_CONTENTCHECK, {QString::fromStdString(content.path())});
+        EXPECT_TRUE(p.waitForFinished(120000));
+        return std::make_pair(p.exitCode(), p.readAllStandardError().toStdString() + p.readAllStandardOutput().toStdString());
+    };
+    auto [whole, said] = check();
+    EXPECT_EQ(whole, 0) << said;
+    EXPECT_NE(said.find("of them opened by a press"), std::string::npos) << said;
+
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(content.abs("menu/lession3/tiandi2.scene"))));
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(content.abs("menu/lession4/ketang2.scene"))));
+    ASSERT_EQ(::symlink("nowhere.scene", content.abs("menu/lession4/ketang2.scene").c_str()), 0);
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(content.abs("menu/lession5/tiandi2.scene"))));
+    content.fifo("menu/lession5/tiandi2.scene");
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(content.abs("menu/lession6/ketang2.scene"))));
+    content.folder("menu/lession6/ketang2.scene");
+    auto [code, out] = check();
+    EXPECT_EQ(code, 1);
+    for (const char* line : {
+             "content/menu/lession3/tiandi1.scene: the element 'g2' opens 'menu/lession3/tiandi2', which cannot load: "
+             "cannot load the scene 'menu/lession3/tiandi2': 'menu/lession3/tiandi2.scene' does not exist",
+             "content/menu/lession4/ketang1.scene: the element 'g2' opens 'menu/lession4/ketang2', which cannot load: "
+             "cannot load the scene 'menu/lession4/ketang2': 'menu/lession4/ketang2.scene' does not exist",
+             "content/menu/lession5/tiandi1.scene: the element 'g2' opens 'menu/lession5/tiandi2', which cannot load: "
+             "cannot load the scene 'menu/lession5/tiandi2': content/menu/lession5/tiandi2.scene: is a FIFO",
+             "content/menu/lession6/ketang1.scene: the element 'g2' opens 'menu/lession6/ketang2', which cannot load: "
+             "cannot load the scene 'menu/lession6/ketang2': content/menu/lession6/ketang2.scene: is a folder",
+         })
+        EXPECT_NE(out.find(line), std::string::npos) << "no line '" << line << "' in:\n" << out;
 }

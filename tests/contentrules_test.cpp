@@ -2,10 +2,12 @@
 // content; and the shell driven as a child would, pressing the controls where the window buttons
 // used to lie over them.
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
 
+#include "screens/presentation/storytiming.h"
 #include "tests/support.h"
 #include "tools/contentrules.h"
 
@@ -49,6 +51,18 @@ contentrules::Duration lengths(std::map<std::string, double> bySay) {
     return [bySay](const stage::SoundDef& s) {
         auto it = bySay.find(s.say);
         return it == bySay.end() ? -1.0 : it->second;
+    };
+}
+
+// The lengths of a story's lines by the same words, empty when one is not spoken.
+contentrules::LineLengths byLine(const contentrules::Duration& spoken) {
+    return [spoken](const stage::SoundDef& words) {
+        std::vector<double> v;
+        for (const auto& l : courseware::storytiming::lines(words)) {
+            v.push_back(spoken(l));
+            if (v.back() < 0) return std::vector<double>();
+        }
+        return v;
     };
 }
 
@@ -148,19 +162,19 @@ TEST(ContentRules, StoryPicturesKeepStepWithTheirWords) {
     for (const auto& c : cases) {
         auto def = f.parse(c.scene);
         ASSERT_NE(def, nullptr) << c.what;
-        auto found = join(contentrules::storyDrift(*def, "", spoken, 0.5));
+        auto found = join(contentrules::storyDrift(*def, spoken, byLine(spoken), 0.5));
         EXPECT_NE(found.find(c.expected), std::string::npos) << c.what << ":\n" << found;
         EXPECT_EQ(found.find(c.absent), std::string::npos) << c.what << ":\n" << found;
     }
     // On time from the first picture to the last word.
     std::string fine = edit(text, {{"1-40", "1-20"}, {"41-45", "21-60"}, {"length=45", "length=60"}, {"action 45", "action 60"}});
-    EXPECT_EQ(join(contentrules::storyDrift(*f.parse(fine), "", spoken, 0.5)), "");
+    EXPECT_EQ(join(contentrules::storyDrift(*f.parse(fine), spoken, byLine(spoken), 0.5)), "");
     // Without spoken files the rule cannot time the pictures and says so.
     bool skipped = false;
-    EXPECT_EQ(join(contentrules::storyDrift(*f.parse(fine), "", lengths({}), 0.5, &skipped)), "");
+    EXPECT_EQ(join(contentrules::storyDrift(*f.parse(fine), lengths({}), byLine(lengths({})), 0.5, &skipped)), "");
     EXPECT_TRUE(skipped);
     // A story whose pictures do not start with its words.
-    auto notInToggle = join(contentrules::storyDrift(*f.def("rules/undershell"), "", spoken, 0.5));
+    auto notInToggle = join(contentrules::storyDrift(*f.def("rules/undershell"), spoken, byLine(spoken), 0.5));
     EXPECT_NE(notInToggle.find("not in a clip 'story' on frame 2"), std::string::npos) << notInToggle;
 
     Courseware c;
@@ -170,9 +184,9 @@ TEST(ContentRules, StoryPicturesKeepStepWithTheirWords) {
         auto def = c.library->scene(path, err);
         ASSERT_NE(def, nullptr) << err;
         bool noVoice = false;
-        EXPECT_EQ(join(contentrules::storyDrift(*def, c.library->voiceDir(), contentrules::wavSeconds, 0.5, &noVoice)),
+        EXPECT_EQ(join(contentrules::storyDrift(*def, contentrules::wavSeconds, contentrules::spokenLineSeconds, 0.5, &noVoice)),
                   "");
-        timed += contentrules::isStory(*def) && !noVoice;
+        timed += courseware::storytiming::isStory(*def) && !noVoice;
     }
     if (!timed) GTEST_SKIP() << "no spoken files in " << c.library->voiceDir() << ": story timing not checked";
     EXPECT_EQ(timed, 24);
@@ -203,7 +217,9 @@ TEST(ContentRules, SpokenInstructionsStayShort) {
 // does what that control does: the window stays as it is.
 TEST(ContentRules, PressesOnTheControlsNearTheWindowButtonsLeaveTheWindowAlone) {
     Courseware c;
-    auto& s = c.startShell();
+    courseware::Shell* started = c.startShell();
+    ASSERT_NE(started, nullptr);
+    auto& s = *started;
     c.clickOn("_menu");
     c.advance(2000);
     ASSERT_EQ(s.request(s.ldIndex()), "menu");
@@ -221,4 +237,138 @@ TEST(ContentRules, PressesOnTheControlsNearTheWindowButtonsLeaveTheWindowAlone) 
     c.click(QPointF(toggle.center().x(), toggle.top() + 3));  // the speaker's top edge
     EXPECT_EQ(c.stage->windowState, 1) << "neither quit nor a normal window";
     EXPECT_EQ(c.soundLog().back(), "play sond");
+}
+
+namespace {
+
+// Runs a rule on every real scene loaded as the content check loads it.
+void onEveryRealScene(const std::function<std::vector<std::string>(Courseware&, const std::string&)>& rule) {
+    Courseware c;
+    auto paths = realScenes();
+    ASSERT_GE(paths.size(), 140u);
+    for (const auto& path : paths) {
+        if (path == "start") continue;
+        c.load(path);
+        c.advance(50);
+        EXPECT_EQ(join(rule(c, path)), "");
+        c.top()->unload();
+        c.settle();
+    }
+}
+
+// Loads a fixture scene as the content check loads it, and runs a rule on it.
+std::vector<std::string> onFixture(stage::Headless& f, const std::string& path,
+                                   const std::function<std::vector<std::string>(stage::Headless&)>& rule) {
+    f.load(path);
+    f.advance(50);
+    return rule(f);
+}
+
+contentrules::Palette realPalette() {
+    Courseware c;
+    std::string err;
+    auto p = contentrules::readPalette(*c.library, err);
+    EXPECT_EQ(err, "");
+    return p;
+}
+
+}  // namespace
+
+TEST(ContentRules, ThePaletteHasNoPurePrimaryAndShowsOnWhite) {
+    Fixtures f;
+    std::string err;
+    auto broken = join(contentrules::paletteProblems(contentrules::readPalette(*f.library, err)));
+    EXPECT_EQ(err, "");
+    EXPECT_NE(broken.find("#FF0000 is a pure primary"), std::string::npos) << broken;
+    EXPECT_NE(broken.find("#F8D34B hardly shows on white"), std::string::npos) << broken;
+    for (const char* fine : {"#E84A4A", "#3D8BE0", "#FFFFFF"}) EXPECT_EQ(broken.find(fine), std::string::npos) << fine;
+
+    auto palette = realPalette();
+    EXPECT_GE(palette.colours.size(), 6u);
+    EXPECT_EQ(palette.colours.size(), palette.shades.size()) << "each colour has the shade its pens are drawn with";
+    EXPECT_EQ(join(contentrules::paletteProblems(palette)), "");
+    // A library without a palette says so.
+    stage::SceneLibrary none(testing_support::fixtureDir() + "/rules");
+    contentrules::readPalette(none, err);
+    EXPECT_NE(err, "");
+}
+
+TEST(ContentRules, CopiesShowTheirDigitsBigEnoughToRead) {
+    Fixtures f;
+    auto broken = onFixture(f, "rules/smalldigits", [](stage::Headless& h) {
+        return contentrules::smallCopyDigits(h, "smalldigits.scene");
+    });
+    ASSERT_EQ(broken.size(), 1u) << join(broken);
+    EXPECT_NE(broken[0].find("a copy of 'a1' (the symbol 'shu' at copy scale 0.7) shows its digits 26.6 px"),
+              std::string::npos)
+        << broken[0];
+    EXPECT_EQ(join(contentrules::smallCopyDigits(f, "smalldigits.scene", 26.6)), "") << "at the bound itself";
+    // Toy copies: the items of a toy panel by their dotted names, their labels and copy scales by
+    // range; the bundles and sticks (19 to 22) show no digits.
+    {
+        Courseware c;
+        auto toys = join(onFixture(c, "menu/lession11/ketang2", [](stage::Headless& h) {
+            return contentrules::smallCopyDigits(h, "ketang2", 37);
+        }));
+        EXPECT_NE(toys.find("a copy of 'panelHost.btn0' (the symbol 'CommonLink_BtnNum' at copy scale 3) shows its "
+                            "digits 33.0 px"),
+                  std::string::npos)
+            << toys;
+        EXPECT_EQ(toys.find("btn19"), std::string::npos) << toys;
+    }
+
+    onEveryRealScene([](Courseware& c, const std::string& path) { return contentrules::smallCopyDigits(c, path); });
+}
+
+TEST(ContentRules, PensSwatchesAndInkTakeThePalettesColours) {
+    Fixtures f;
+    auto palette = realPalette();
+    auto broken = join(contentrules::offPalette(*f.def("rules/offpalette"), palette));
+    EXPECT_NE(broken.find("offpalette.scene:20: the ink colour 0xFF0000"), std::string::npos) << broken;
+    EXPECT_NE(broken.find("offpalette.scene:12: the pen or swatch 'mcPen2' (redpen) is drawn in #FF0000"),
+              std::string::npos)
+        << broken;
+    EXPECT_NE(broken.find("'btnC1' (bluedot) is drawn in #3D6FE0"), std::string::npos) << "a swatch inside a layer";
+    for (const char* fine : {"0xE84A4A", "mcPen1", "#B83232", "#C9A36B", "spare", "#2B2B2B"})
+        EXPECT_EQ(broken.find(fine), std::string::npos) << fine << "\n" << broken;
+
+    Courseware c;
+    for (const auto& path : realScenes()) {
+        std::string err;
+        auto def = c.library->scene(path, err);
+        ASSERT_NE(def, nullptr) << err;
+        EXPECT_EQ(join(contentrules::offPalette(*def, palette)), "");
+    }
+}
+
+TEST(ContentRules, APenTraysMiddleTakesThePress) {
+    Fixtures f;
+    auto broken = onFixture(f, "rules/crowdedtray", [](stage::Headless& h) {
+        return contentrules::crowdedTrays(h, "crowdedtray.scene");
+    });
+    ASSERT_EQ(broken.size(), 1u) << join(broken);
+    EXPECT_NE(broken[0].find("the middle of the pen tray 'penBoard'"), std::string::npos) << broken[0];
+    EXPECT_NE(broken[0].find("reaches 'color0'"), std::string::npos) << broken[0];
+    auto onePen = onFixture(f, "rules/onepentray", [](stage::Headless& h) {
+        return contentrules::crowdedTrays(h, "onepentray.scene");
+    });
+    EXPECT_EQ(join(onePen), "") << "the only pen is in hand when its tray is pressed";
+
+    onEveryRealScene([](Courseware& c, const std::string& path) { return contentrules::crowdedTrays(c, path); });
+}
+
+TEST(ContentRules, CoinsAndSignCardsComeFromTheSharedLibrary) {
+    Fixtures f;
+    auto broken =
+        join(onFixture(f, "rules/owncoins", [](stage::Headless& h) { return contentrules::ownCoinsAndSigns(h); }));
+    EXPECT_NE(broken.find("owncoins.scene:10: the scene draws the money picture penny.svg itself"), std::string::npos)
+        << broken;
+    EXPECT_NE(broken.find("shows 'penny1' at 2 sizes (1.00, 1.40 times its own)"), std::string::npos) << broken;
+    EXPECT_NE(broken.find("owncoins.scene:12: 'a1' shows the sign \"-\" on the scene's own card 'minus'"),
+              std::string::npos)
+        << broken;
+    for (const char* fine : {"money.lib", "penny2", "'a0'", "'a2'"})
+        EXPECT_EQ(broken.find(fine), std::string::npos) << fine << "\n" << broken;
+
+    onEveryRealScene([](Courseware& c, const std::string&) { return contentrules::ownCoinsAndSigns(c); });
 }

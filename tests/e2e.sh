@@ -27,7 +27,7 @@ pos() { grep -E "name=$2 " "$content/$1.scene" | head -1 | sed -E 's/.* x=([0-9.
 read -r mx my < <(pos face _menu)
 read -r lx ly < <(pos menu a1)
 
-strace -f -qq -e trace=openat,open,creat,rename,unlink,socket,connect -o "$work/trace" "$courseware" >"$work/log" 2>&1 &
+strace -f -qq -e trace=openat,open,creat,rename,unlink,mkdir,mkdirat,socket,connect -o "$work/trace" "$courseware" >"$work/log" 2>&1 &
 app=$!
 
 shot() { import -window root "$work/$1.png"; }
@@ -61,6 +61,24 @@ shot caidan
 "$render" start "$work/ref_caidan.png" 3000 "$mx,$my" +5000 "$lx,$ly" +6000 >/dev/null 2>&1
 same caidan ref_caidan || { echo "FAIL: the contents menu did not appear"; exit 1; }
 
+# The normal window: smaller than the screen, centred, with room above for a title bar; then full
+# screen again.
+geometry() { xdotool search --name "Maple Math" getwindowgeometry --shell | tr '\n' ' '; }
+read -r mx2 my2 < <(pos start _normal)
+xdotool mousemove "$mx2" "$my2" click 1
+sleep 1
+eval "$(geometry | sed -E 's/WINDOW=[0-9]+ //')"
+echo "normal window: ${WIDTH}x$HEIGHT at $X,$Y"
+if (( WIDTH >= 1280 || HEIGHT >= 720 || Y < 40 || X < 0 || X + WIDTH > 1280 || Y + HEIGHT > 720 )); then
+  echo "FAIL: the normal window does not lie on the screen"; exit 1
+fi
+read -r fx fy < <(pos start _full)
+xdotool mousemove "$((X + fx * WIDTH / 1280))" "$((Y + fy * HEIGHT / 720))" click 1
+sleep 1
+eval "$(geometry | sed -E 's/WINDOW=[0-9]+ //')"
+echo "full screen: ${WIDTH}x$HEIGHT at $X,$Y"
+(( WIDTH == 1280 && HEIGHT == 720 && X == 0 && Y == 0 )) || { echo "FAIL: full screen does not cover the screen"; exit 1; }
+
 # End the program itself (strace then ends with it).
 pkill -TERM -P "$app" 2>/dev/null || true
 for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
@@ -70,10 +88,10 @@ app=
 
 # No file written, no network.
 writes=$(grep -E 'open(at)?\(.*(O_WRONLY|O_RDWR|O_CREAT)' "$work/trace" | grep -vE '"/dev/|= -1 ' || true)
-changes=$(grep -E '(creat|rename|unlink)\(' "$work/trace" | grep -v '= -1 ' || true)
+changes=$(grep -E '(creat|rename|unlink|mkdir|mkdirat)\(' "$work/trace" | grep -v '= -1 ' || true)
 network=$(grep -E 'socket\(AF_INET' "$work/trace" || true)
 if [[ -n $writes || -n $changes || -n $network ]]; then
-  echo "FAIL: the program wrote files or used the network:"
+  echo "FAIL: the program wrote files, made folders or used the network:"
   echo "$writes"; echo "$changes"; echo "$network"
   exit 1
 fi

@@ -19,7 +19,9 @@ namespace {
 // A fixture scene (two cells sa0 and sa1 side by side, tiles 5 7 9 with limit 2) on its own.
 struct Small : stage::Headless {
     Small() : stage::Headless(courseware::registerKinds, testing_support::fixtureDir()) { load("fill"); }
-    TileFillScreen& screen() { return *dynamic_cast<TileFillScreen*>(top()->content()->screen()); }
+    // Whether the scene loaded: every test asserts it before it reaches into the screen.
+    bool loaded() const { return testing_support::screenIn<TileFillScreen>(top()) != nullptr; }
+    TileFillScreen& screen() { return *testing_support::screenIn<TileFillScreen>(top()); }
     stage::Element* el(const std::string& n) { return top()->contentRoot()->find(n); }
     QPointF at(const std::string& n) { return el(n)->bounds(nullptr).center(); }
     std::string cell(int n) { return screen().fill->cellText(0, n); }
@@ -48,6 +50,7 @@ struct Small : stage::Headless {
 
 TEST(TileFill, ACopyDropsIntoTheCellItsOriginIsIn) {
     Small s;
+    ASSERT_TRUE(s.loaded());
     stage::Element* copy = s.drop("a1", s.at("sa0"));
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(s.cell(0), "7");
@@ -69,6 +72,7 @@ TEST(TileFill, ACopyDropsIntoTheCellItsOriginIsIn) {
 
 TEST(TileFill, CopyLimitHidesTheTileAtEquality) {
     Small s;
+    ASSERT_TRUE(s.loaded());
     s.drop("a0", QPointF(600, 400));
     EXPECT_TRUE(s.el("a0")->visible());
     s.drop("a0", QPointF(700, 400));
@@ -80,6 +84,7 @@ TEST(TileFill, CopyLimitHidesTheTileAtEquality) {
 
 TEST(TileFill, ACellReadsTheCopyTheChildSeesOnIt) {
     Small s;
+    ASSERT_TRUE(s.loaded());
     stage::Element* first = s.drop("a1", s.at("sa0"));
     stage::Element* second = s.drop("a2", s.at("sa0"));
     EXPECT_EQ(s.cell(0), "9");
@@ -96,6 +101,7 @@ TEST(TileFill, ACellReadsTheCopyTheChildSeesOnIt) {
 
 TEST(TileFill, ADraggedCopyIsTestedAtItsOriginNotAtThePointer) {
     Small s;
+    ASSERT_TRUE(s.loaded());
     stage::Element* copy = s.drop("a1", QPointF(600, 400));
     // Grab the copy 12 px right of its origin and release with the pointer just inside sa0.
     QPointF grab = copy->mapToWindow(QPointF(0, 0)) + QPointF(12, 0);
@@ -111,14 +117,18 @@ TEST(TileFill, ADraggedCopyIsTestedAtItsOriginNotAtThePointer) {
 
 TEST(TileFill, RestartClearsEverythingAlsoDuringAFollow) {
     Small s;
+    ASSERT_TRUE(s.loaded());
     s.drop("a1", s.at("sa0"));
     s.drop("a0", QPointF(600, 400));
     s.drop("a0", QPointF(650, 400));
     s.move(s.at("a2"));
     s.press(s.at("a2"));  // a copy now follows the pointer
     EXPECT_TRUE(s.screen().fill->following());
-    s.clickOn("restart");  // the click's release reaches the restart button, not the copy
+    // The follow lasts while the button is down, and the copy stands at the pointer: a click on
+    // the restart button cannot come now, so the restart runs from code.
+    s.screen().restartF();
     EXPECT_FALSE(s.screen().fill->following());
+    s.release(s.at("a2"));  // the release ends nothing and drops nothing
     EXPECT_EQ(s.cell(0), "99");
     EXPECT_TRUE(s.el("a0")->visible());
     EXPECT_EQ(s.screen().fill->toyBox()->children().size(), 0u);
@@ -146,6 +156,7 @@ TEST(AnswerCheck, MoviePickRoundsHalvesUp) {
 
 TEST(AnswerCheck, DaIsDisabledUntilTheMovieEndsAndAMissingMovieStillEndsTheCheck) {
     Small s;
+    ASSERT_TRUE(s.loaded());
     s.random.set({0.5});  // right: dui3 (one frame); wrong: cuo2, which this folder lacks
     s.drop("a1", s.at("sa0"));
     s.drop("a2", s.at("sa1"));
@@ -169,6 +180,7 @@ TEST(AnswerCheck, DaIsDisabledUntilTheMovieEndsAndAMissingMovieStillEndsTheCheck
 
 TEST(AnswerCheck, RestartDuringAMovieClearsUnderIt) {
     Small s;
+    ASSERT_TRUE(s.loaded());
     s.random.set({0.3});  // dui2: twelve frames
     s.drop("a1", s.at("sa0"));
     s.drop("a2", s.at("sa1"));
@@ -414,4 +426,63 @@ TEST(TileFillRules, KeyCheckComparesExactTextAndRestartEmptiesEveryRow) {
     for (int r = 0; r < s->fill->groups(); ++r)
         for (int n = 0; n < s->fill->cellsIn(r); ++n) EXPECT_EQ(s->fill->cellText(r, n), "99");
     EXPECT_EQ(s->fill->toyBox()->children().size(), 0u);
+}
+
+// ---- The child's own answer reads ---------------------------------------------------------------
+
+// A two-digit answer written digit by digit: its tens box and its ones box touch, a digit dropped
+// at either box's origin lands in that box and not its neighbour, and the dropped copy shows its
+// digit at least 28 px tall at the stage's 1280 x 720.
+TEST(TileFillRules, AnAnswersDigitBoxesTouchAndTheDroppedDigitsRead) {
+    struct Case {
+        const char* scene;
+        const char* rows;
+        int tens, ones;  // cell indices within each row
+    } cases[] = {
+        {"menu/lession22/tiandi1", "ab", 0, 1}, {"menu/lession22/tiandi1", "ab", 2, 3},
+        {"menu/lession22/tiandi1", "ab", 4, 5}, {"menu/lession20/tiandi2", "ab", 1, 2},
+        {"menu/lession20/tiandi2", "ab", 3, 4}, {"menu/lession19/tiandi2", "ab", 2, 3},
+        {"menu/lession21/tiandi2", "ab", 2, 3}, {"menu/lession19/tiandi3", "abcdefgh", 1, 2},
+        {"menu/lession21/tiandi3", "abcd", 1, 2}, {"menu/lession20/tiandi3", "abcdefgh", 1, 2},
+        {"menu/lession20/lian1", "abcdefgh", 1, 2}, {"menu/lession22/tiandi3", "abcdefgh", 2, 3},
+        {"menu/lession22/lian1", "abcdefgh", 2, 3}, {"menu/lession23/tiandi2", "abcdefgh", 0, 1},
+        {"menu/lession23/lian1", "abcdefgh", 0, 1}, {"menu/lession24/tiandi2", "abcdefgh", 0, 1},
+    };
+    for (const auto& k : cases) {
+        Courseware c;
+        TileFillScreen* s = open(c, k.scene);
+        ASSERT_NE(s, nullptr) << k.scene;
+        courseware::TileFill& fill = *s->fill;
+        for (const char* r = k.rows; *r; ++r) {
+            int g = fill.groupIndex(std::string(1, *r));
+            ASSERT_GE(g, 0) << k.scene << " row " << *r;
+            stage::Element* tens = fill.cell(g, k.tens);
+            stage::Element* ones = fill.cell(g, k.ones);
+            ASSERT_TRUE(tens && ones) << k.scene << " row " << *r;
+            QRectF t = tens->bounds(nullptr), o = ones->bounds(nullptr);
+            std::string where = std::string(k.scene) + " row " + *r;
+            EXPECT_LE(o.left() - t.right(), 0.5) << where << ": a gap between the tens and the ones";
+            EXPECT_GE(o.left() - t.right(), -4) << where << ": the boxes share no more than their outline";
+            EXPECT_NEAR(t.top(), o.top(), 1) << where;
+            EXPECT_NEAR(t.bottom(), o.bottom(), 1) << where;
+            for (int n : {k.tens, k.ones}) {
+                // The first tile with a one-digit label that can still give a copy.
+                int tile = -1;
+                for (int i = 0; i < fill.tileCount() && tile < 0; ++i)
+                    if (fill.tile(i)->visible() && fill.tile(i)->text().size() == 1) tile = i;
+                ASSERT_GE(tile, 0) << where;
+                std::string label = fill.tile(tile)->text();
+                dragTile(c, c.at(*fill.tile(tile)), fill.cell(g, n)->mapToWindow({0, 0}));
+                EXPECT_EQ(fill.cellText(g, n), label) << where << " cell " << n;
+                auto* copy = dynamic_cast<stage::Clip*>(fill.recordOf(g, n));
+                ASSERT_TRUE(copy && copy->textField()) << where << " cell " << n;
+                QTransform m = copy->textField()->windowTransform();
+                double shown = copy->textField()->style().size * std::hypot(m.m21(), m.m22());
+                EXPECT_GE(shown, 28) << where << " cell " << n << ": the dropped digit stands " << shown << " px";
+            }
+            EXPECT_EQ(fill.cellText(g, k.tens) + fill.cellText(g, k.ones),
+                      fill.recordOf(g, k.tens)->text() + fill.recordOf(g, k.ones)->text())
+                << where << ": each box reads the copy on it";
+        }
+    }
 }

@@ -15,7 +15,9 @@ struct FixtureScreen : stage::Headless {
     explicit FixtureScreen(const std::string& scene) : stage::Headless(courseware::registerKinds, testing_support::fixtureDir()) {
         load(scene);
     }
-    NarrationScreen& screen() { return *dynamic_cast<NarrationScreen*>(top()->content()->screen()); }
+    // Whether the scene loaded: every test asserts it before it reaches into the screen.
+    bool loaded() const { return testing_support::screenIn<NarrationScreen>(top()) != nullptr; }
+    NarrationScreen& screen() { return *testing_support::screenIn<NarrationScreen>(top()); }
     stage::Clip& toggle() { return static_cast<stage::Clip&>(*top()->contentRoot()->child("title_btn")); }
 };
 
@@ -62,6 +64,7 @@ TEST(CommonFrame, RuleBySlot) {
 
 TEST(CommonFrame, StopAllToggleStopsEverySoundFirst) {
     FixtureScreen f("ketang2");
+    ASSERT_TRUE(f.loaded());
     stage::ChannelId other = f.top()->content()->playSound("other");
     f.clickOn("title_btn");
     EXPECT_FALSE(f.stage->soundPlaying(other));
@@ -74,6 +77,7 @@ TEST(CommonFrame, StopAllToggleStopsEverySoundFirst) {
 
 TEST(CommonFrame, TracedToggleWritesAaOnEveryStartAndANarrationThatEndedNeedsTwoPresses) {
     FixtureScreen f("middle2");
+    ASSERT_TRUE(f.loaded());
     EXPECT_TRUE(f.soundLog().empty()) << "no entry narration on a middle page";
     f.clickOn("title_btn");
     EXPECT_EQ(f.toggle().currentFrame(), 2);
@@ -93,7 +97,9 @@ TEST(CommonFrame, TracedToggleWritesAaOnEveryStartAndANarrationThatEndedNeedsTwo
 
 TEST(CommonFrame, PageButtonsAndTheBackButtonGoThroughTheShell) {
     Courseware c;
-    auto& s = c.startShell();
+    courseware::Shell* started = c.startShell();
+    ASSERT_NE(started, nullptr);
+    auto& s = *started;
     c.openPath(17, "tiandi3");
     ASSERT_NE(c.screen<NarrationScreen>(), nullptr);
     c.clearDebug();
@@ -127,7 +133,9 @@ class Stories : public ::testing::TestWithParam<int> {};
 TEST_P(Stories, OpensFromItsContentsMenuGreetsNarratesAndGoesBack) {
     int n = GetParam();
     Courseware c;
-    auto& s = c.startShell();
+    courseware::Shell* started = c.startShell();
+    ASSERT_NE(started, nullptr);
+    auto& s = *started;
     c.openPath(n, "caidan");
     c.advance(5000);  // the doors have come in
     c.clearSounds();

@@ -1,6 +1,7 @@
 // The small games on their real scenes, opened through the shell and played with the pointer:
 // line matching with the glow mark, the dot path, the sorting screen and the dice.
 #include <QImage>
+#include <functional>
 #include <set>
 
 #include "screens/games/dice.h"
@@ -400,9 +401,7 @@ namespace {
 void dropPieceAt(Courseware& c, const std::string& piece, QPointF target) {
     stage::Element* p = c.el(piece);
     ASSERT_NE(p, nullptr) << piece;
-    QPointF grab = p->bounds(nullptr).center();
-    QPointF offset = grab - p->mapToWindow(QPointF(0, 0));
-    c.drag(grab, target + offset, 4);
+    testing_support::dropPiece(c, *p, target);
 }
 void dropInto(Courseware& c, const std::string& piece, const std::string& container) {
     stage::Element* t = c.el(container);
@@ -470,6 +469,28 @@ TEST(Sorting, APieceOverTwoDropPointsIsTakenByTheFirstOnly) {
     EXPECT_FALSE(c.el("a1")->visible());
     EXPECT_EQ(s->cArr[1], (std::vector<std::string>{"a1"}));
     EXPECT_TRUE(s->cArr[2].empty()) << "never counted twice";
+}
+
+TEST(Sorting, APieceLetGoOverAnotherPieceIsStillTakenByItsTray) {
+    Courseware c;
+    auto* s = openSorting(c);
+    ASSERT_NE(s, nullptr);
+    // The red triangle a1 (drawn above the blue one) lies beside the first tray, clear of its drop
+    // point. The blue triangle a2 is held by a point low on its right and let go with its box over
+    // the drop point and the pointer over a1: the release falls on a1, and a2 is taken all the same.
+    QPointF c1 = c.el("c1")->mapToWindow(QPointF(0, 0));
+    dropPieceAt(c, "a1", c1 + QPointF(90, 0));
+    ASSERT_TRUE(c.el("a1")->visible()) << "a1 lies beside the tray";
+    QPointF grab = c.el("a2")->mapToWindow(QPointF(35, 30));
+    QPointF release = c1 + QPointF(20, 0) + QPointF(35, 30);
+    bool overA1 = false;
+    for (stage::Element* e = c.stage->hitTest(release); e; e = e->parent()) overA1 |= e == c.el("a1");
+    ASSERT_TRUE(overA1) << "the pointer lets go over a1";
+    c.drag(grab, release, 4);
+    EXPECT_EQ(c.stage->dragged(), nullptr);
+    EXPECT_FALSE(c.el("a2")->visible()) << "a2 is taken by the tray it was let go over";
+    EXPECT_EQ(s->cArr[1], (std::vector<std::string>{"a2"}));
+    EXPECT_TRUE(c.el("a1")->visible());
 }
 
 TEST(Sorting, DropsOffTheTraysAndOnlyTheWayOnShow) {
@@ -571,6 +592,67 @@ TEST(Sorting, NoDoubledHandlersAfterThreeSwitchesAndTheToggleStopsWhatPlays) {
     c.clickEl("title_btn");
     EXPECT_EQ(verdict(c), "cuo");
     EXPECT_EQ(c.countLines("cuo"), 1);
+}
+
+// ---- the verdicts of matching and sorting --------------------------------------------------------
+
+// Both screens judge through the answer check as every judged screen does: the verdict is the
+// check's result, and the check's step before the movie runs with it.
+TEST(JudgedGames, MatchingAndSortingVerdictsGoThroughTheAnswerCheck) {
+    struct Case {
+        const char* what;
+        std::function<courseware::AnswerCheck*(Courseware&)> play;
+        const char* want;
+    } cases[] = {
+        {"matching, every pair joined",
+         [](Courseware& c) {
+             auto* s = open<LineMatchScreen>(c, 1, "tiandi2");
+             for (int k = 1; k <= 4; ++k) join(c, mc(k), nc(k));
+             return s ? &s->check : nullptr;
+         },
+         "dui"},
+        {"matching, one pair crossed",
+         [](Courseware& c) {
+             auto* s = open<LineMatchScreen>(c, 1, "tiandi2");
+             join(c, mc(1), nc(2));
+             return s ? &s->check : nullptr;
+         },
+         "cuo"},
+        {"sorting, the first way right",
+         [](Courseware& c) {
+             auto* s = openSorting(c);
+             for (auto [p, t] : {std::pair{"a1", "c1"}, {"a2", "c1"}, {"a3", "c2"}, {"a4", "c2"}, {"a5", "c3"}, {"a6", "c3"}})
+                 dropInto(c, p, t);
+             return s ? &s->check : nullptr;
+         },
+         "dui"},
+        {"sorting, the second way empty",
+         [](Courseware& c) {
+             auto* s = openSorting(c);
+             c.clickEl("b2");
+             return s ? &s->check : nullptr;
+         },
+         "cuo"},
+    };
+    for (const auto& k : cases) {
+        Courseware c;
+        courseware::AnswerCheck* check = k.play(c);
+        ASSERT_NE(check, nullptr) << k.what;
+        std::vector<std::string> before;  // the verdicts the step before the movie saw
+        check->beforeMovie = [&](bool right) {
+            before.push_back(right ? "dui" : "cuo");
+            EXPECT_EQ(c.el("feedback"), nullptr) << k.what << ": it runs before the movie starts";
+        };
+        c.clearDebug();
+        c.clickEl("da");
+        c.clickEl("da");  // a second click while the movie plays does nothing
+        EXPECT_EQ(check->R_W, k.want) << k.what;
+        EXPECT_EQ(before, std::vector<std::string>{k.want}) << k.what;
+        EXPECT_EQ(c.countLines(k.want), 1) << k.what << ": one movie";
+        EXPECT_FALSE(c.el("da")->enabled()) << k.what;
+        c.advance(4000);
+        EXPECT_TRUE(c.el("da")->enabled()) << k.what;
+    }
 }
 
 // ---- the dice -----------------------------------------------------------------------------

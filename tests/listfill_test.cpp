@@ -81,7 +81,7 @@ TEST(ListFill, TheCopysBoxMustHoldTheCellsOriginNotTheOtherWayRound) {
 TEST(ListFill, ACopyHoldingTwoCellOriginsLandsOnTheLowerNumbered) {
     stage::Headless h(courseware::registerKinds, testing_support::fixtureDir());
     h.load("listpair");
-    ListDriver d{h, dynamic_cast<TileFillScreen*>(h.top()->content()->screen())};
+    ListDriver d{h, testing_support::screenIn<TileFillScreen>(h.top())};
     ASSERT_NE(d.s, nullptr);
     QPointF between = (d.originOf("b1") + d.originOf("b2")) / 2;
     stage::Element* copy = d.drop(1, between);
@@ -147,7 +147,9 @@ TEST(ListFill, CopiesMoveBetweenCellsAndACellReadsTheCopySeenOnIt) {
 
 TEST(ListFill, Lesson4Page4KeepsItsTextAndWiresOnlyThePageBackButton) {
     Courseware c;
-    auto& shell = c.startShell();
+    courseware::Shell* started = c.startShell();
+    ASSERT_NE(started, nullptr);
+    auto& shell = *started;
     c.openPath(4, "tiandi3");
     c.clearSounds();
     c.clickEl("g4");  // the page chain leads here

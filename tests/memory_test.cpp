@@ -11,8 +11,11 @@ TEST(SceneCache, AShownScreenOutlivesItsSceneLeavingTheCache) {
     std::shared_ptr<const stage::SceneDef> shown = root->scene()->defPtr();
     // Every other scene asked for: the story's definition leaves the cache.
     std::string err;
-    for (const auto& path : testing_support::contentScreens())
-        if (path != "menu/lession14/mofa") EXPECT_NE(c.library->scene(path, err), nullptr) << err;
+    for (const auto& path : testing_support::contentScreens()) {
+        if (path != "menu/lession14/mofa") {
+            EXPECT_NE(c.library->scene(path, err), nullptr) << err;
+        }
+    }
     EXPECT_NE(c.library->scene("menu/lession14/mofa", err), shown) << "parsed again";
     // The story plays on and paints from its own definition.
     for (int i = 0; i < 48; ++i) c.advance(1000.0 / 12);

@@ -41,8 +41,7 @@ void openPage(courseware::Shell& s, int lesson, const std::string& page) {
 courseware::Shell* startShell(stage::Headless& h) {
     h.runShell();
     h.advance(courseware::Shell::kStartDelayMs + 100);
-    stage::Holder* top = h.top();
-    return top && top->content() ? dynamic_cast<courseware::Shell*>(top->content()->screen()) : nullptr;
+    return screenIn<courseware::Shell>(h.top());
 }
 
 stage::Clip* shownScreen(const courseware::Shell& s) {

@@ -15,7 +15,13 @@ namespace testing_support {
 std::vector<std::string> contentScreens();
 // The feedback movies play over a page, loaded on their own by its answer check.
 bool isFeedbackMovie(const std::string& path);
-// Runs the shell past its start-up delay until the cover shows.
+// The screen of the scene a holder shows, as kind T: null when it shows none (a refused scene) or a
+// screen of another kind.
+template <class T>
+T* screenIn(const stage::Holder* h) {
+    return h && h->content() ? dynamic_cast<T*>(h->content()->screen()) : nullptr;
+}
+// Runs the shell past its start-up delay until the cover shows; null when its scene did not load.
 courseware::Shell* startShell(stage::Headless& h);
 // The root of the screen the shell shows now (the slot of the latest completed load).
 stage::Clip* shownScreen(const courseware::Shell& shell);

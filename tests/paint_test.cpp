@@ -40,11 +40,34 @@ struct TwoStages {
         partial.move(at);
         whole.move(at);
     }
+    void press(QPointF at) {
+        partial.press(at);
+        whole.press(at);
+    }
+    void release(QPointF at) {
+        partial.release(at);
+        whole.release(at);
+    }
+    void click(QPointF at) {
+        partial.click(at);
+        whole.click(at);
+    }
+    // Paints and tells where the window's picture differs from a full paint, or "".
+    std::string paintAndCompare() {
+        paint();
+        QRect where;
+        int n = differing(where);
+        if (n == 0) return {};
+        return std::to_string(n) + " pixels differ within (" + std::to_string(where.x()) + ", " + std::to_string(where.y()) +
+               ") " + std::to_string(where.width()) + " x " + std::to_string(where.height());
+    }
     void paint() {
-        QRectF dirty = partial.stage->takeDirtyRect();
+        // As the window gathers them: each rectangle of the region on whole device pixels.
+        QRegion dirty;
+        for (const QRectF& r : partial.stage->takeDirtyRegion()) dirty += box.toDevice(r);
         if (!dirty.isEmpty()) {
             QPainter p(&shown);
-            box.paint(*partial.stage, p, box.toDevice(dirty));
+            box.paint(*partial.stage, p, dirty);
         }
         reference = whole.render(kWidth, kHeight);
     }
@@ -182,6 +205,7 @@ TEST(StillScreens, InTheWindowAScreenTicksWithTheShell) {
     c.startShell();
     c.advance(13);  // any moment between two ticks
     stage::SceneInstance* shell = c.top()->content();
+    ASSERT_NE(shell, nullptr);
     c.shell()->menuLoader();
     c.settle();
     stage::Clip* menu = c.screenRoot();
@@ -192,4 +216,89 @@ TEST(StillScreens, InTheWindowAScreenTicksWithTheShell) {
     EXPECT_TRUE(apart < 1e-6 || step - apart < 1e-6) << apart;
     EXPECT_GT(menu->scene()->nextTickAt, c.stage->now());
     EXPECT_LE(menu->scene()->nextTickAt, c.stage->now() + step);
+}
+
+namespace {
+double areaOf(const std::vector<QRectF>& region) {
+    double a = 0;
+    for (const QRectF& r : region) a += r.width() * r.height();
+    return a;
+}
+QRectF boxOf(const std::vector<QRectF>& region) {
+    QRectF b;
+    for (const QRectF& r : region) b = b.isNull() ? r : b.united(r);
+    return b;
+}
+}  // namespace
+
+// Changes far apart repaint their own areas: on a line matching screen, a press lights an item in
+// one column while the partner column's light goes and a line is drawn between them; the region
+// is a few rectangles around those, not the box that holds them all.
+TEST(PartialPaint, ChangesFarApartRepaintOnlyTheirOwnAreas) {
+    for (const char* path : {"menu/lession6/tiandi2", "menu/lession16/tiandi2"}) {
+        Courseware c;
+        ASSERT_NE(testing_support::openScreen(c, path), nullptr) << path;
+        c.advance(2000);
+        c.render();
+        for (const char* item : {"nc1", "mc1", "mc2", "nc3"}) {
+            c.click(c.centre(item));
+            c.ticks(1);
+            std::vector<QRectF> region = c.stage->takeDirtyRegion();
+            QRectF box = boxOf(region);
+            EXPECT_LE(region.size(), stage::Stage::kDirtyRects) << path << " " << item;
+            EXPECT_LT(areaOf(region), 0.75 * box.width() * box.height()) << path << " " << item;
+        }
+    }
+}
+
+// What a child does on the busiest screens, frame by frame, painted as the window paints: joins on
+// the line matching screens (each lights an item, draws a line across the others, and takes the
+// lights off), copies made and dragged over each other on the toy board, and the toy panel scrolled
+// under its mask. Each frame equals a full paint.
+TEST(PartialPaint, ChildsPlayOnTheBusiestScreensEqualsAFullPaint) {
+    auto frames = [](TwoStages& s, const std::string& what, int& painted) {
+        s.advance(1000.0 / 24);
+        std::string differs = s.paintAndCompare();
+        ++painted;
+        EXPECT_EQ(differs, "") << what;
+        return differs.empty();
+    };
+    int painted = 0;
+    for (const char* path : {"menu/lession6/tiandi2", "menu/lession16/tiandi2"}) {
+        TwoStages s(path);
+        ASSERT_NE(s.root, nullptr) << path;
+        for (int k : {1, 5, 2, 8, 3}) {
+            for (const char* side : {"mc", "nc"}) {
+                std::string item = side + std::to_string(k);
+                s.click(s.partial.centre(item));
+                if (!frames(s, std::string(path) + " " + item, painted)) return;
+            }
+        }
+    }
+    {
+        TwoStages s("menu/lession2/ketang2");
+        s.click(s.partial.centre("btnMenu"));
+        for (int k = 0; k < 25; k += 3) {
+            QPointF from = s.partial.centre("btn" + std::to_string(k)), to(200 + k * 17, 170 + (k % 5) * 60);
+            s.move(from);
+            s.press(from);
+            for (int i = 1; i <= 4; ++i) {
+                s.move(from + (to - from) * (i / 4.0));
+                if (!frames(s, "ketang2 copy of btn" + std::to_string(k), painted)) return;
+            }
+            s.release(to);
+        }
+    }
+    {
+        TwoStages s("menu/lession11/ketang2");
+        s.click(s.partial.centre("btnMenu"));
+        QPointF surface(1049, 400);
+        s.move(surface);
+        s.press(surface);
+        for (int i = 0; i < 24; ++i) {
+            s.move(QPointF(surface.x(), surface.y() + (i < 12 ? -i : i - 24) * 13));
+            if (!frames(s, "panel scroll step " + std::to_string(i), painted)) return;
+        }
+    }
+    EXPECT_GE(painted, 80);
 }

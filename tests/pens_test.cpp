@@ -180,11 +180,12 @@ TEST(BackgroundPen, StrokesLiveOnlyWhereBgItselfTakesThePointer) {
     p.line(a);
     size_t drawn = p.segments();
     EXPECT_EQ(drawn, 6u);
-    // Off bg over a cell and back: nothing over the cell, then one segment joins the two points.
-    QPointF cell = p.at("sb1"), left(cell.x() - 40, cell.y()), right(cell.x() + 40, cell.y());
-    ASSERT_EQ(p.stage->hitTest(left), p.el("bg"));
-    ASSERT_EQ(p.stage->hitTest(right), p.el("bg"));
-    p.stroke({left, cell, right});
+    // Off bg over a cell and back: nothing over the cell, then one segment joins the two points
+    // (up and down: a number's boxes touch at their sides).
+    QPointF cell = p.at("sb1"), above(cell.x(), cell.y() - 40), below(cell.x(), cell.y() + 40);
+    ASSERT_EQ(p.stage->hitTest(above), p.el("bg"));
+    ASSERT_EQ(p.stage->hitTest(below), p.el("bg"));
+    p.stroke({above, cell, below});
     EXPECT_EQ(p.segments(), drawn + 1);
     EXPECT_TRUE(within(p.stage->hitTest(cell), &p.ink())) << "the joining segment lies over the cell";
     // A press on ink starts no stroke; a press beside it on bare bg does.
@@ -234,8 +235,8 @@ TEST(MaskedPen, StrokesGoWindowWideAndShowOnlyInsideTheDrawingArea) {
     double x = 420.5, inside = area.bottom() - 40, outside = area.bottom() + 30;
     p.stroke({{x, inside - 40}, {x, inside}, {x, area.bottom() + 10}, {x, outside}});
     EXPECT_EQ(p.segments(), 3u);
-    EXPECT_EQ(p.pixel({x, inside}), QColor(0xFF0000));
-    EXPECT_NE(p.pixel({x, outside - 5}), QColor(0xFF0000)) << "ink outside the area is hidden";
+    EXPECT_EQ(p.pixel({x, inside}), QColor(0xE84A4A));
+    EXPECT_NE(p.pixel({x, outside - 5}), QColor(0xE84A4A)) << "ink outside the area is hidden";
     EXPECT_TRUE(within(p.stage->hitTest({x, inside}), &p.ink()));
     EXPECT_FALSE(within(p.stage->hitTest({x, outside - 5}), &p.ink())) << "hidden ink takes no pointer";
     // A press on a control starts a stroke too; restart clears the ink drawn during its click.
@@ -256,16 +257,16 @@ TEST(FreehandPens, EachPenDrawsInItsColourAndWidth) {
         QRgb colour;
         int width;
     } cases[] = {
-        {"menu/lession12/tiandi1", "mcPen1", 0xFF0000, 25}, {"menu/lession12/tiandi1", "mcPen2", 0x0000FF, 25},
-        {"menu/lession12/tiandi1", "mcPen3", 0x009933, 25}, {"menu/lession6/tiandi1", "mcPen1", 0xFF0000, 20},
-        {"menu/lession6/tiandi1", "mcPen2", 0xFFFF00, 20},  {"menu/lession6/tiandi1", "mcPen3", 0x0099FF, 20},
-        {"menu/lession6/tiandi1", "mcPen4", 0x009933, 20},  {"menu/lession6/tiandi1", "mcPen5", 0xFF66CC, 20},
-        {"menu/lession5/tiandi1", "mcPen", 0xFF0000, 3},    // the single pen: red, not a colour by number
-        {"menu/lession15/tiandi1", "mcPen1", 0xFF0000, 3},  {"menu/lession15/tiandi2", "mcPen1", 0xFF0000, 3},
-        {"menu/lession2/tiandi3", "mcPen", 0xFF0000, 3},    {"menu/lession2/tiandi4", "mcPen", 0xFF0000, 3},
-        {"menu/lession20/tiandi1", "mcPen", 0xFF0000, 3},   {"menu/lession22/tiandi1", "_pen", 0x000000, 3},
-        {"menu/lession22/tiandi2", "_pen", 0x000000, 3},    {"menu/lession24/tiandi1", "_pen", 0x000000, 3},
-        {"menu/lession1/tiandi1", "_pen", 0xFF0000, 10},
+        {"menu/lession12/tiandi1", "mcPen1", 0xE84A4A, 25}, {"menu/lession12/tiandi1", "mcPen2", 0x3D8BE0, 25},
+        {"menu/lession12/tiandi1", "mcPen3", 0x5BBF5A, 25}, {"menu/lession6/tiandi1", "mcPen1", 0xE84A4A, 20},
+        {"menu/lession6/tiandi1", "mcPen2", 0xF0C419, 20},  {"menu/lession6/tiandi1", "mcPen3", 0x3D8BE0, 20},
+        {"menu/lession6/tiandi1", "mcPen4", 0x5BBF5A, 20},  {"menu/lession6/tiandi1", "mcPen5", 0x9B6ADE, 20},
+        {"menu/lession5/tiandi1", "mcPen", 0xE84A4A, 3},    // the single pen: red, not a colour by number
+        {"menu/lession15/tiandi1", "mcPen1", 0xE84A4A, 3},  {"menu/lession15/tiandi2", "mcPen1", 0xE84A4A, 3},
+        {"menu/lession2/tiandi3", "mcPen", 0xE84A4A, 3},    {"menu/lession2/tiandi4", "mcPen", 0xE84A4A, 3},
+        {"menu/lession20/tiandi1", "mcPen", 0xE84A4A, 3},   {"menu/lession22/tiandi1", "_pen", 0x2B2B2B, 3},
+        {"menu/lession22/tiandi2", "_pen", 0x2B2B2B, 3},    {"menu/lession24/tiandi1", "_pen", 0x2B2B2B, 3},
+        {"menu/lession1/tiandi1", "_pen", 0xE84A4A, 10},
     };
     for (const auto& c : cases) {
         Page p(c.scene);
@@ -320,7 +321,7 @@ TEST(FreehandPens, RestartClearsTheInkAndLeavesThePenAsEachScreenSays) {
         p.line(a);
         EXPECT_EQ(p.segments() > 0, c.draws) << c.scene;
         if (c.draws && !c.following) {
-            EXPECT_EQ(p.pixel(a + QPointF(60, 0)).rgb(), 0xFFFF0000) << c.scene << ": in the last pen's colour";
+            EXPECT_EQ(p.pixel(a + QPointF(60, 0)).rgb(), 0xFFE84A4A) << c.scene << ": in the last pen's colour";
         }
     }
 }

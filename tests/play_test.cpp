@@ -167,13 +167,15 @@ TEST(ToyPanel, APressOnAToyStartsNoScrollAndTheFollowEndsAtAReleaseOffTheWindow)
     EXPECT_EQ(copy->pos(), QPointF(400, 300)) << "its origin at the pointer";
     c.release(QPointF(1500, -40));  // off the window
     EXPECT_FALSE(s->toys.fill().following());
+    EXPECT_EQ(copy->pos(), QPointF(1280, 0)) << "let go at the picture's corner, where the pointer left it";
     c.move(QPointF(200, 500));
     c.advance(200);
-    EXPECT_NE(copy->pos(), QPointF(200, 500)) << "the copy no longer follows with the button up";
-    // Dragged again, without bounds, keeping the offset of the press.
-    QPointF grab = copy->mapToWindow(QPointF(0, 0)) + QPointF(10, 5);
+    EXPECT_EQ(copy->pos(), QPointF(1280, 0)) << "the copy no longer follows with the button up";
+    // Taken again where it shows and dragged, without bounds, keeping the offset of the press.
+    QPointF grab = copy->mapToWindow(QPointF(0, 0)) + QPointF(-10, 5);
+    ASSERT_TRUE(c.reaches(grab, copy));
     c.dragFromTo(grab, QPointF(1100, 690));
-    EXPECT_EQ(copy->pos(), QPointF(1090, 685));
+    EXPECT_EQ(copy->pos(), QPointF(1110, 685));
 }
 
 // Copy limits, labels and scales by index range, on every panel form.
@@ -353,7 +355,7 @@ TEST(ToyShelf, MenuShowsAndHidesEveryItemAndTheLimitOutlastsIt) {
     EXPECT_FALSE(s->toys.fill().following());
     c.move(QPointF(200, 200));
     c.advance(100);
-    EXPECT_EQ(s->toys.fill().newToyArr()[2].back()->pos(), QPointF(300, 450));
+    EXPECT_EQ(s->toys.fill().newToyArr()[2].back()->pos(), QPointF(1280, 720)) << "at the picture's corner";
     c.clickEl("btnMenu");
     c.clickEl("btnMenu");
     EXPECT_FALSE(s->toys.item(4)->visible()) << "the menu button never shows an item at its limit";
@@ -469,8 +471,8 @@ TEST(DrawingBoard, ColoursAndWidthsShowInTheInkAndThePutBackResetsThem) {
         int colour, width;  // 0: leave as it is
         QRgb rgb;
         double half;  // half the line width
-    } cases[] = {{0, 0, 0x000000, 1.5}, {1, 2, 0xFF0000, 3}, {2, 3, 0xEAFD00, 4.5}, {3, 4, 0x009AFF, 6},
-                 {4, 1, 0x0BD509, 1.5}};
+    } cases[] = {{0, 0, 0x2B2B2B, 1.5}, {1, 2, 0xE84A4A, 3}, {2, 3, 0xF0C419, 4.5}, {3, 4, 0x3D8BE0, 6},
+                 {4, 1, 0x5BBF5A, 1.5}};
     c.clickEl("penArea");
     ASSERT_TRUE(b.isPen());
     double y = 160;
@@ -496,7 +498,7 @@ TEST(DrawingBoard, ColoursAndWidthsShowInTheInkAndThePutBackResetsThem) {
         y += 60;
     }
     // Earlier strokes keep their colour.
-    EXPECT_EQ(pixel(c, QPointF(500, 220)).rgb() & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(pixel(c, QPointF(500, 220)).rgb() & 0xFFFFFF, 0xE84A4Au);
 
     // Put back after colour 4 and width 4, take again: black at width 3, every button on frame 1.
     c.clickEl("mcColorBoard.btnC4");
@@ -513,7 +515,7 @@ TEST(DrawingBoard, ColoursAndWidthsShowInTheInkAndThePutBackResetsThem) {
         EXPECT_EQ(frameOf(c, "region.btnL" + std::to_string(i)), 1);
     }
     c.clickEl("penArea");
-    EXPECT_EQ(b.colour(), QColor(Qt::black));
+    EXPECT_EQ(b.colour(), QColor(0x2B2B2B));
     EXPECT_EQ(b.width(), 3);
     EXPECT_GT(b.ink()->segments(), 0u) << "the ink outlives the put-back";
 }
@@ -539,7 +541,7 @@ TEST(DrawingBoard, StrokesGoOnlyOverTheBoardAndRestartClearsTheInk) {
     EXPECT_EQ(ink->segments(), before);
     c.move(QPointF(600, 300));  // back over the board: one segment from where it left
     EXPECT_EQ(ink->segments(), before + 1);
-    EXPECT_EQ(pixel(c, QPointF(460, 300)).rgb() & 0xFFFFFF, 0u);
+    EXPECT_EQ(pixel(c, QPointF(460, 300)).rgb() & 0xFFFFFF, 0x2B2B2Bu);
     // A release off the board ends the stroke; coming back without a press draws nothing.
     c.move(QPointF(600, 660));
     c.release(QPointF(600, 660));
@@ -592,7 +594,7 @@ TEST(ToyBoard, ToysAndPenPlayTogetherAndRestartResetsTheToysAndTheInkOnly) {
     stage::Element* bundle = c.copyOf(s->toys, 24, QPointF(250, 200));
     ASSERT_NE(bundle, nullptr);
     EXPECT_DOUBLE_EQ(bundle->scaleX(), 2);
-    EXPECT_NE(pixel(c, QPointF(400, 300)).rgb() & 0xFFFFFF, 0xFF0000u) << "the copy covers the ink";
+    EXPECT_NE(pixel(c, QPointF(400, 300)).rgb() & 0xFFFFFF, 0xE84A4Au) << "the copy covers the ink";
     // A press on the copy drags it and starts no stroke.
     c.move(QPointF(400, 300));
     c.press(QPointF(400, 300));
@@ -621,7 +623,7 @@ TEST(ToyBoard, ToysAndPenPlayTogetherAndRestartResetsTheToysAndTheInkOnly) {
     EXPECT_EQ(b.width(), 9);
     EXPECT_EQ(frameOf(c, "mcColorBoard.btnC1"), 2);
     stroke(c, QPointF(400, 250));
-    EXPECT_EQ(pixel(c, QPointF(400, 250)).rgb() & 0xFFFFFF, 0xFF0000u) << "the next stroke keeps colour and width";
+    EXPECT_EQ(pixel(c, QPointF(400, 250)).rgb() & 0xFFFFFF, 0xE84A4Au) << "the next stroke keeps colour and width";
     // Each item yields its full limit again.
     c.clickEl("btnMenu");
     for (int n = 0; n < 3; ++n) c.copyOf(s->toys, 0, QPointF(200 + 80 * n, 500));
@@ -770,7 +772,7 @@ TEST_P(EveryToyPage, OpensFromItsContentsAndEveryItemGivesACopy) {
         c.clickEl("penArea");
         c.clickEl("mcColorBoard.btnC3");
         stroke(c, QPointF(400, 300));
-        EXPECT_EQ(pixel(c, QPointF(400, 300)).rgb() & 0xFFFFFF, 0x009AFFu);
+        EXPECT_EQ(pixel(c, QPointF(400, 300)).rgb() & 0xFFFFFF, 0x3D8BE0u);
         EXPECT_GT(s->board.ink()->segments(), 0u);
     } else {
         FAIL() << file << " is no free-play screen";

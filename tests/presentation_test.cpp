@@ -383,8 +383,7 @@ struct DragPage : Page {
     DragPage() : Page(14) {}
     stage::Element& piece(int i) const { return *el("a" + std::to_string(i)); }
     QPointF home(int i) const {
-        auto* s = screen<courseware::DragSnapScreen>();
-        return {s->xarr[static_cast<size_t>(i)], s->yarr[static_cast<size_t>(i)]};
+        return screen<courseware::DragSnapScreen>()->pieces.homeOf(static_cast<size_t>(i));
     }
     QPointF target() const { return el("b0")->pos(); }
     // Drags a piece by its middle so that it moves by `delta`.
@@ -442,18 +441,25 @@ TEST(PresentationDragSnap, AReleaseOnAnUpperPieceEndsTheDragAndTestsThatPiece) {
     EXPECT_EQ(p.piece(0).pos(), dropped);
 }
 
-TEST(PresentationDragSnap, AReleaseOverNoPieceKeepsTheDragGoing) {
+TEST(PresentationDragSnap, AReleaseOverNoPieceLetsThePieceGo) {
     DragPage p;
-    // The page button lies above the pieces: a release there lands on no piece.
-    QPointF start = p.at("a1");
-    p.dragTo(start, p.at("g2"));
-    ASSERT_EQ(p.stage->dragged(), &p.piece(1));
-    QPointF later = p.at("b0");
-    p.move(later);
-    EXPECT_EQ(p.piece(1).pos(), p.home(1) + (later - start));
-    p.release(later);
+    // The page button lies above the pieces: a release there lands on no piece, and the drag ends
+    // all the same, the piece lying where the pointer let it go.
+    QPointF start = p.at("a1"), over = p.at("g2");
+    p.dragTo(start, over);
     EXPECT_EQ(p.stage->dragged(), nullptr);
-    EXPECT_EQ(p.piece(1).pos(), p.target());
+    EXPECT_EQ(p.piece(1).pos(), p.home(1) + (over - start));
+    p.move(p.at("b0"));
+    EXPECT_EQ(p.piece(1).pos(), p.home(1) + (over - start)) << "nothing sticks to the pointer";
+    // Off the window a piece comes to rest on the picture, and is taken again from there.
+    QPointF grab = p.at("a0");
+    p.dragTo(grab, QPointF(1500, -200));
+    EXPECT_EQ(p.stage->dragged(), nullptr);
+    QPointF corner(1280, 0);
+    EXPECT_EQ(p.piece(0).pos(), p.home(0) + (corner - grab));
+    EXPECT_TRUE(p.piece(0).bounds(nullptr).intersects(QRectF(0, 0, 1280, 720)));
+    p.dragTo(p.at("a0"), p.at("b0"));
+    EXPECT_EQ(p.piece(0).pos(), p.target());
 }
 
 // ---- Highlight ----------------------------------------------------------------------------------

@@ -41,7 +41,10 @@ TEST(Shell, StartsFullScreenWithTheLogoAndButtonsLiveDuringTheDelay) {
 
 TEST(Shell, SlotsAreStackedUnderTheLoadingIndicator) {
     Courseware c;
-    auto& s = c.startShell();
+    courseware::Shell* started = c.startShell();
+    ASSERT_NE(started, nullptr);
+    auto& s = *started;
+    ASSERT_NE(c.top()->contentRoot(), nullptr);
     stage::Element& root = *c.top()->contentRoot();
     int loader = root.indexOf(root.child("loaderMc"));
     EXPECT_EQ(root.indexOf(s.slot(0)), loader - 1);
@@ -51,7 +54,9 @@ TEST(Shell, SlotsAreStackedUnderTheLoadingIndicator) {
 
 TEST(Shell, ScreensAlternateBetweenTheTwoSlots) {
     Courseware c;
-    auto& s = c.startShell();
+    courseware::Shell* started = c.startShell();
+    ASSERT_NE(started, nullptr);
+    auto& s = *started;
     c.clickEl("_menu");
     EXPECT_EQ(s.ldIndex(), 1);
     EXPECT_EQ(slotPath(s, 1), "menu");
@@ -70,7 +75,9 @@ TEST(Shell, ScreensAlternateBetweenTheTwoSlots) {
 TEST(Shell, LessonNumbersComeFromTheButtonNames) {
     for (int n : {1, 9, 24}) {
         Courseware c;
-        auto& s = c.startShell();
+        courseware::Shell* started = c.startShell();
+        ASSERT_NE(started, nullptr);
+        auto& s = *started;
         c.clickEl("_menu");
         c.clearDebug();
         c.clickEl("a" + std::to_string(n));
@@ -85,7 +92,9 @@ TEST(Shell, LessonNumbersComeFromTheButtonNames) {
 
 TEST(Shell, TwoQuickOperationsShowOnlyTheSecondWithOneCompletion) {
     Courseware c;
-    auto& s = c.startShell();
+    courseware::Shell* started = c.startShell();
+    ASSERT_NE(started, nullptr);
+    auto& s = *started;
     c.clickEl("_menu");
     // Both requests go out before either load has completed.
     s.setField(courseware::Field::lessionNum, 3);
@@ -101,7 +110,9 @@ TEST(Shell, TwoQuickOperationsShowOnlyTheSecondWithOneCompletion) {
 
 TEST(Shell, APageButtonForTheCurrentPageLoadsItAfreshInTheOtherSlot) {
     Courseware c;
-    auto& s = c.startShell();
+    courseware::Shell* started = c.startShell();
+    ASSERT_NE(started, nullptr);
+    auto& s = *started;
     c.openPath(3, "tiandi2");
     int first = s.ldIndex();
     stage::SceneInstance* old = s.slot(first)->content();
@@ -127,7 +138,9 @@ TEST(Shell, APageButtonForTheCurrentPageLoadsItAfreshInTheOtherSlot) {
 
 TEST(Shell, AFailedLoadKeepsTheIndicatorAndThePreviousScreenAndReusesTheSlot) {
     Courseware c;
-    auto& s = c.startShell();
+    courseware::Shell* started = c.startShell();
+    ASSERT_NE(started, nullptr);
+    auto& s = *started;
     c.clickEl("_menu");
     c.clickEl("a1");
     ASSERT_EQ(slotPath(s, 2), "menu/lession1/caidan");
@@ -156,7 +169,9 @@ TEST(ContentsMenu, ItemsLoadTheirPathsFromFrameOne) {
     } cases[] = {{1, "mofa"}, {2, "ketang1"}, {3, "tiandi1"}, {4, "lian1"}};
     for (const auto& k : cases) {
         Courseware c;
-        auto& s = c.startShell();
+        courseware::Shell* started = c.startShell();
+        ASSERT_NE(started, nullptr);
+        auto& s = *started;
         c.openPath(1, "caidan");
         c.clickEl("a" + std::to_string(k.item));
         EXPECT_EQ(s.field(courseware::Field::neirongIndex), k.item);

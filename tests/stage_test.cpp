@@ -1,6 +1,8 @@
 // The stage on small fixture scenes: timelines, routing, drag, bounds, stacking, masks, holders,
 // frame rates, sound and bad input.
+#include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -34,7 +36,7 @@ struct Fixture : Headless {
 
 TEST(StageTimeline, SpansKeepTheirInstanceAndEndIt) {
     Fixture f;
-    f.load("timeline");
+    ASSERT_TRUE(f.load("timeline").holdsScene()) << (f.debugLines().empty() ? "" : f.debugLines().back());
     Clip& anim = f.clip("anim");
     EXPECT_EQ(anim.currentFrame(), 1);
     EXPECT_EQ(anim.child("box"), nullptr);
@@ -52,7 +54,7 @@ TEST(StageTimeline, SpansKeepTheirInstanceAndEndIt) {
 
 TEST(StageTimeline, StopActionLabelsAndGotoAndPlay) {
     Fixture f;
-    f.load("timeline");
+    ASSERT_TRUE(f.load("timeline").holdsScene()) << (f.debugLines().empty() ? "" : f.debugLines().back());
     Clip& anim = f.clip("anim");
     f.ticks(10, 10);
     EXPECT_EQ(anim.currentFrame(), 6) << "action 6 stop holds the clip";
@@ -74,7 +76,7 @@ TEST(StageTimeline, StopActionLabelsAndGotoAndPlay) {
 
 TEST(StageTimeline, CodeFrameCallbacksRunWhenTheFrameShows) {
     Fixture f;
-    f.load("timeline");
+    ASSERT_TRUE(f.load("timeline").holdsScene()) << (f.debugLines().empty() ? "" : f.debugLines().back());
     Clip& b = f.clip("b");
     std::vector<int> seen;
     b.onFrame(3, [&] { seen.push_back(b.currentFrame()); });
@@ -88,7 +90,7 @@ TEST(StageTimeline, CodeFrameCallbacksRunWhenTheFrameShows) {
 
 TEST(StageTimeline, KeysMoveUntilCodeTakesOver) {
     Fixture f;
-    f.load("timeline");
+    ASSERT_TRUE(f.load("timeline").holdsScene()) << (f.debugLines().empty() ? "" : f.debugLines().back());
     Clip& m = f.clip("mover");
     f.ticks(5, 10);
     EXPECT_NEAR(m.x(), 50, 1e-6);
@@ -106,6 +108,7 @@ TEST(StageTimeline, EachSceneRunsAtItsOwnFrameRate) {
     fast->load("fast");
     slow->load("slow");
     f.settle();
+    ASSERT_TRUE(fast->holdsScene() && slow->holdsScene());
     f.advance(1001);
     auto frame = [](Holder& h) { return static_cast<Clip*>(h.contentRoot()->child("c"))->currentFrame(); };
     EXPECT_EQ(frame(*fast), 31);
@@ -126,7 +129,7 @@ class StageRouting : public ::testing::TestWithParam<RoutingCase> {};
 
 TEST_P(StageRouting, TopmostShownEnabledElementTakesThePress) {
     Fixture f;
-    f.load("routing");
+    ASSERT_TRUE(f.load("routing").holdsScene()) << (f.debugLines().empty() ? "" : f.debugLines().back());
     Element* hit = f.stage->hitTest(GetParam().point);
     std::string got;
     for (Element* e = hit; e; e = e->parent())
@@ -158,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(StageRoutingEvents, PressesBubbleToAncestorsAndWindowListenersGetEverything) {
     Fixture f;
-    f.load("routing");
+    ASSERT_TRUE(f.load("routing").holdsScene()) << (f.debugLines().empty() ? "" : f.debugLines().back());
     std::vector<std::string> got;
     auto note = [&](const char* who) { return [&got, who](PointerEvent& e) { got.push_back(std::string(who) + ":" + e.current->name()); }; };
     f.root().find("panel.over")->on(PointerType::Press, note("el"));
@@ -179,7 +182,7 @@ TEST(StageRoutingEvents, PressesBubbleToAncestorsAndWindowListenersGetEverything
 
 TEST(StageRoutingEvents, DragKeepsThePressOffset) {
     Fixture f;
-    f.load("routing");
+    ASSERT_TRUE(f.load("routing").holdsScene()) << (f.debugLines().empty() ? "" : f.debugLines().back());
     Element* spun = f.root().find("spun");
     f.move({810, 410});
     f.press({810, 410});
@@ -196,7 +199,7 @@ TEST(StageRoutingEvents, DragKeepsThePressOffset) {
 
 TEST(StageGeometry, BoundsUnderScaleAndRotation) {
     Fixture f;
-    f.load("routing");
+    ASSERT_TRUE(f.load("routing").holdsScene()) << (f.debugLines().empty() ? "" : f.debugLines().back());
     Element* spun = f.root().find("spun");  // a 40x40 square, scale 2, turned 45 degrees
     QRectF b = spun->bounds(nullptr);
     double half = 40 * std::sqrt(2.0);
@@ -211,7 +214,7 @@ TEST(StageGeometry, BoundsUnderScaleAndRotation) {
 
 TEST(StageGeometry, StackingByIndex) {
     Fixture f;
-    f.load("routing");
+    ASSERT_TRUE(f.load("routing").holdsScene()) << (f.debugLines().empty() ? "" : f.debugLines().back());
     Element* panel = f.root().find("panel");
     Element* under = panel->child("under");
     Element* over = panel->child("over");
@@ -249,7 +252,7 @@ TEST(StageHolder, CompletionIsAnEventOfItsOwnAndAReloadReplacesTheLoad) {
 
 TEST(StageHolder, UnloadEndsTimersHandlersWindowListenersAndSounds) {
     Fixture f;
-    f.load("holder");
+    ASSERT_TRUE(f.load("holder").holdsScene()) << (f.debugLines().empty() ? "" : f.debugLines().back());
     SceneInstance* inst = f.top()->content();
     int fired = 0;
     inst->setTimeout(100, [&] { ++fired; });
@@ -268,7 +271,7 @@ TEST(StageHolder, UnloadEndsTimersHandlersWindowListenersAndSounds) {
 
 TEST(StageSound, ChannelsAreIndependentAndStopAllEndsEveryOne) {
     Fixture f;
-    f.load("holder");
+    ASSERT_TRUE(f.load("holder").holdsScene()) << (f.debugLines().empty() ? "" : f.debugLines().back());
     SceneInstance* inst = f.top()->content();
     ChannelId a = inst->playSound("beep");
     ChannelId b = inst->playSound("beep");
@@ -389,7 +392,7 @@ TEST(StageText, TextReadsAsANumber) {
 
 TEST(StagePaint, DemoScenePaintsAndNothingRepaintsWhenNothingChanged) {
     Fixture f;
-    f.load("demo");
+    ASSERT_TRUE(f.load("demo").holdsScene()) << (f.debugLines().empty() ? "" : f.debugLines().back());
     auto* ink = static_cast<Ink*>(f.root().child("pen"));
     ink->lineStyle(24, QColor(0x3D, 0x8B, 0xE0));
     ink->moveTo({850, 300});
@@ -415,7 +418,7 @@ TEST(StagePaint, DemoScenePaintsAndNothingRepaintsWhenNothingChanged) {
 
 TEST(StageInk, TakesThePointerWhereInkLies) {
     Fixture f;
-    f.load("demo");
+    ASSERT_TRUE(f.load("demo").holdsScene()) << (f.debugLines().empty() ? "" : f.debugLines().back());
     auto* ink = static_cast<Ink*>(f.root().child("pen"));
     ink->lineStyle(10, Qt::black);
     ink->moveTo({950, 400});
@@ -469,4 +472,178 @@ TEST(StagePaint, PaintingOnlyTheDirtyRegionGivesTheSamePictureAsAFullPaint) {
         for (int x = 0; x < 1280; x += 4)
             if (partial.pixel(x, y) != full.pixel(x, y)) ++differing;
     EXPECT_LT(differing, 5) << "partial paints left stale pixels";
+}
+
+// ---- Looks and pictures kept for painting ------------------------------------------------------
+
+namespace {
+
+// A content folder of its own for scenes written by a test.
+struct Scratch {
+    QTemporaryDir dir;
+    void write(const QString& name, const QByteArray& text) {
+        QDir().mkpath(QFileInfo(dir.filePath(name)).path());
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    std::string path() const { return dir.path().toStdString(); }
+};
+
+// Renders at the window's size as often as asked and tells the bytes the looks hold then.
+qint64 looksAfter(Headless& h, int renders) {
+    for (int i = 0; i < renders; ++i) h.render(1920, 1080);
+    return keptLookBytes();
+}
+
+QByteArray cards(int copies) {
+    QByteArray s = "scene width=1280 height=720 fps=24 class=demo\n"
+                   "symbol card {\n rect -30 -30 60 60 r=8 fill=#FFFFFF stroke=#3D8BE0 width=3\n"
+                   " text txt -30 -30 60 60 text=\"7\" size=48 bold=true\n}\n";
+    for (int i = 0; i < copies; ++i)
+        s += "place card name=c" + QByteArray::number(i) + " x=" + QByteArray::number(40 + (i % 20) * 60) +
+             " y=" + QByteArray::number(40 + (i / 20) * 80) + "\n";
+    return s;
+}
+
+}  // namespace
+
+// Copies of one symbol at one scale, lying on whole device pixels, blit one look of each of its
+// shapes and texts: forty copies hold what one holds.
+TEST(StageLooks, CopiesOfOneSymbolShareTheirLooks) {
+    Scratch c;
+    c.write("one.scene", cards(1));
+    c.write("many.scene", cards(40));
+    Headless h(registerDemo, c.path());
+    keepLooks(0);
+    h.load("one");
+    qint64 one = looksAfter(h, 2);
+    EXPECT_GT(one, 0) << "a still card keeps its looks";
+    keepLooks(0);
+    h.load("many");
+    EXPECT_EQ(looksAfter(h, 2), one);
+    // A copy whose text differs has a look of its own; the rest still share.
+    h.find("c3")->setText("8");
+    EXPECT_GT(looksAfter(h, 2), one);
+}
+
+// An animation that scales its art a little more on every frame draws each of those looks once:
+// none of them is kept, so the caches hold what the still end of the animation holds (pictures
+// beside a few looks on trial, at most 2 MiB).
+TEST(StageLooks, AnAnimationThatScalesEveryFrameKeepsNoneOfItsScales) {
+    Scratch c;
+    QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 100 100'>"
+                     "<circle cx='50' cy='50' r='45' fill='#E84A4A'/></svg>";
+    c.write("art/ball.svg", svg);
+    // Two badges grow alike, the second six frames later, as the doors of a contents menu rise.
+    QByteArray grow = "scene width=1280 height=720 fps=24 class=demo frames=60\n";
+    for (int b = 0; b < 2; ++b)
+        grow += "layer name=badge" + QByteArray::number(b) + " x=" + QByteArray::number(320 + b * 640) + " y=360 {\n"
+                " rect -80 -50 160 100 r=50 fill=#FFFFFF stroke=#E8743B width=4\n"
+                " text title -80 -50 160 100 text=\"12\" size=72 bold=true color=#E8743B\n"
+                " image art/ball.svg -40 -40 80 80\n" +
+                QByteArray(b ? " key 1 scale=0.4\n" : "") + " key " + QByteArray::number(1 + 6 * b) + " scale=0.5\n key " +
+                QByteArray::number(48 + 6 * b) + " scale=2\n}\n";
+    grow += "action 60 stop\n";
+    c.write("grow.scene", grow);
+    c.write("still.scene", QByteArray(grow).replace("scale=0.5", "scale=2").replace("scale=0.4", "scale=2"));
+    Headless h(registerDemo, c.path());
+    keepLooks(0);
+    keepRenderedPictures(0);
+    h.load("still");
+    qint64 stillLooks = looksAfter(h, 2), stillPictures = keptPictureBytes();
+    EXPECT_GT(stillLooks, 0);
+    EXPECT_GT(stillPictures, 0);
+    keepLooks(0);
+    keepRenderedPictures(0);
+    h.load("grow");
+    for (int f = 0; f < 60; ++f) {
+        h.render(1920, 1080);
+        h.ticks(1);
+    }
+    EXPECT_EQ(looksAfter(h, 2), stillLooks);  // it stands at its last frame
+    EXPECT_GE(keptPictureBytes(), stillPictures);
+    EXPECT_LE(keptPictureBytes(), stillPictures + (2ll << 20));
+}
+
+// Bitmaps are decoded into a budget that holds the pictures one screen may show: while a page
+// shows, its pictures and not those of the pages before it stay decoded; a page that is left
+// keeps none of its pixels, and shows them again when it comes back.
+TEST(StagePictures, LargeBitmapsAreLetGoWhenTheirPageIsLeft) {
+    Scratch c;
+    constexpr int kPictures = 3, kSide = 2048;  // 16 MiB each, decoded
+    QDir().mkpath(c.dir.filePath("art"));
+    for (const char* name : {"a", "b"}) {
+        QByteArray page = "scene width=1280 height=720 fps=24 class=demo\n";
+        for (int i = 0; i < kPictures; ++i) {
+            QImage img(kSide, kSide, QImage::Format_RGB32);
+            img.fill(QColor(40 * i + (name[0] == 'b' ? 20 : 0), 120, 200));
+            QString file = QString("art/%1%2.png").arg(name).arg(i);
+            ASSERT_TRUE(img.save(c.dir.filePath(file)));
+            page += "image " + file.toUtf8() + " " + QByteArray::number(20 + i * 200) + " 100 180 180\n";
+        }
+        c.write(QString(name) + ".scene", page);
+    }
+    c.write("empty.scene", "scene width=1280 height=720 fps=24 class=demo\n");
+    Headless h(registerDemo, c.path());
+    keepRenderedPictures(0);
+    const qint64 decoded = qint64(kSide) * kSide * 4, rendered = 8ll << 20;
+    auto colourAt = [&](int i, int size) {
+        return h.render(1280 * size / 2, 720 * size / 2).pixelColor((20 + i * 200 + 90) * size / 2, 190 * size / 2);
+    };
+    h.load("a");
+    EXPECT_EQ(colourAt(2, 2), QColor(80, 120, 200));
+    EXPECT_GE(keptPictureBytes(), kPictures * decoded);
+    h.load("b");
+    h.advance(100);
+    EXPECT_EQ(colourAt(2, 2), QColor(100, 120, 200));
+    EXPECT_LE(keptPictureBytes(), kPictures * decoded + rendered) << "page a's pixels went when it was left";
+    h.load("empty");
+    h.advance(100);
+    EXPECT_LE(keptPictureBytes(), 4ll << 20) << "the page that was left keeps none of its pixels";
+    h.load("a");
+    EXPECT_EQ(colourAt(2, 1), QColor(80, 120, 200)) << "a new size: rendered again from the file";
+}
+
+// Content that asks for more effects than a screen may hold: forty large rectangles, each with the
+// widest glow content may have. The glows that fit are kept; the rest are shown plainly with one
+// message each, and no later paint renders an effect again: repaints only blit what is kept.
+TEST(StageEffects, GlowsPastTheBudgetAreShownPlainlyAndNeverRenderedAgain) {
+    Scratch c;
+    QByteArray page = "scene width=1280 height=720 fps=24 class=demo\n";
+    for (int i = 0; i < 40; ++i)
+        page += "rect " + QByteArray::number(20 + (i % 8) * 155) + " " + QByteArray::number(20 + (i / 8) * 140) +
+                " 300 200 fill=#3D8BE0 glow=#FF0000 glowblur=" + QByteArray::number(Glow::kMaxBlur) + " name=r" +
+                QByteArray::number(i) + "\n";
+    c.write("flood.scene", page);
+    Headless h(registerDemo, c.path());
+    h.load("flood");
+    ASSERT_NE(h.find("r39"), nullptr) << (h.debugLines().empty() ? "" : h.debugLines().back());
+    QImage first = h.render(1920, 1080);
+    std::vector<Element*> kept, plain;
+    std::vector<EffectImage*> images;
+    for (int i = 0; i < 40; ++i) {
+        Element* r = h.find("r" + std::to_string(i));
+        ASSERT_NE(r, nullptr);
+        (r->effectsRefused ? plain : kept).push_back(r);
+        if (r->effectImage) images.push_back(r->effectImage.get());
+    }
+    EXPECT_FALSE(kept.empty()) << "the glows that fit are kept";
+    EXPECT_FALSE(plain.empty());
+    // The topmost, shown plainly, shows its own colour.
+    EXPECT_TRUE(h.find("r39")->effectsRefused);
+    EXPECT_EQ(first.pixelColor((h.find("r39")->bounds(nullptr).center() * 1.5).toPoint()), QColor(0x3D, 0x8B, 0xE0));
+    EXPECT_EQ(images.size(), kept.size());
+    int messages = 0;
+    for (const auto& l : h.debugLines()) messages += l.find("shown without them") != std::string::npos;
+    EXPECT_EQ(messages, static_cast<int>(plain.size()));
+    for (int k = 0; k < 3; ++k) {
+        h.stage->markAllDirty();
+        EXPECT_EQ(h.render(1920, 1080), first);
+    }
+    for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(kept[i]->effectImage.get(), images[i]) << "kept, not made again";
+    for (Element* r : plain) EXPECT_EQ(r->effectImage, nullptr);
+    // A new glow is a new chance.
+    plain.front()->setGlow(Glow{});
+    EXPECT_FALSE(plain.front()->effectsRefused);
 }

@@ -25,8 +25,9 @@ std::string chainedSymbols(const std::string& sceneLine, int n, int each, const 
 // A headless stage with the courseware's kinds over the real content.
 struct Courseware : stage::Headless {
     Courseware() : stage::Headless(courseware::registerKinds) {}
-    // Runs the shell past its start-up delay until the cover shows.
-    courseware::Shell& startShell();
+    // Runs the shell past its start-up delay until the cover shows; null when the shell's scene
+    // did not load.
+    courseware::Shell* startShell();
     courseware::Shell* shell() const;
     // Opens a screen through the shell's own navigation: lesson N, then the contents item or page.
     void openPath(int lesson, const std::string& page);
@@ -52,6 +53,23 @@ struct Courseware : stage::Headless {
     int countLines(const std::string& line) const;
 };
 
+// ---- Pointer moves as a child makes them ----------------------------------------------------------
+
+// A frame of the screens' 24 frames a second, and a little more.
+inline constexpr double kFrameMs = 1000.0 / 24 + 1;
+// The pointer goes to a point, what follows it (a pen in hand) catches up for a frame, then the
+// click there.
+void tap(Courseware& c, QPointF p);
+// Picks a pen up, unless it is in hand already (its tip at the pointer once it has caught up):
+// a tap on the pen in hand would fall through it onto what lies beneath.
+void takePen(Courseware& c, const std::string& pen);
+// Takes a colour pen in hand and taps the origin of each cell with it.
+void colourCells(Courseware& c, const std::string& pen, const std::vector<std::string>& cells);
+// Presses at a point, moves over two frames to another and releases there.
+void dragAlong(Courseware& c, QPointF from, QPointF to);
+// Grabs a piece at the centre of its box and drags it so that its origin lands on `target`.
+void dropPiece(Courseware& c, const stage::Element& piece, QPointF target);
+
 // ---- Tile fill-in screens driven as a child would ----------------------------------------------
 
 // Rests the pointer on a tile for a tick (a pen in hand catches up with it), presses it, lets its
@@ -60,12 +78,17 @@ void dragTile(Courseware& c, QPointF tile, QPointF to);
 // Fills every judged cell with the given labels (by cell group, "99" leaves a cell empty) by
 // dragging tile copies; false when a label has no tile or a cell does not take it.
 bool fillWith(Courseware& c, courseware::TileFillScreen& s, const std::vector<std::vector<std::string>>& labels);
+bool fillWith(Courseware& c, const courseware::TileFill& fill, const std::vector<std::vector<std::string>>& labels);
 // A right filling from the screen's rules: key entries (the first of alternatives), any other tile
 // for open cells, and addends for sum rows found within the copy limits; groups that are never
 // judged get no labels.
 std::vector<std::vector<std::string>> rightFilling(courseware::TileFillScreen& s, const std::vector<std::string>& tiles);
+std::vector<std::vector<std::string>> rightFilling(const courseware::TileFill& fill,
+                                                   const std::vector<courseware::TileFillScreen::Rule>& rules,
+                                                   const std::vector<std::string>& tiles);
 // The labels the screen's source tiles show, in tile order.
 std::vector<std::string> tileLabels(Courseware& c, courseware::TileFillScreen& s);
+std::vector<std::string> tileLabels(Courseware& c, const courseware::TileFill& fill);
 
 // ---- Number cards driven as a child would --------------------------------------------------------
 
@@ -75,5 +98,18 @@ void dragCard(Courseware& c, const stage::Element& card, QPointF to);
 // Lays labels on the cells b0.. in order, each with a card of that label not used yet; "99" leaves
 // a cell empty. False when the cards run out or a cell does not take its card.
 bool layCards(Courseware& c, const courseware::NumberCards& cards, const std::vector<std::string>& labels);
+// Labels for the cells b0.. that the check judges right, made of the cards' own labels: the key,
+// or found among the cards for pair sums, the sum relation and minus-nine rows (empty when the
+// cards make none).
+std::vector<std::string> rightCards(const courseware::NumberCards& cards, const courseware::CardCheck& rule);
+
+// ---- Any judged screen solved from its data -------------------------------------------------------
+
+// Lays a right answer on the screen the shell shows, with the pointer as a child would, from what
+// the screen's data asks for: tiles and cards on their cells, circles, rings, lines between the
+// matching items, the dot path, the pieces in their containers, colours on the cells and the
+// pieces on their targets. Starts from the screen as it opens (or after restart) and leaves the
+// check mark to the caller. False when the screen is not judged or the answer could not be laid.
+bool layRightAnswer(Courseware& c);
 
 }  // namespace testing_support

@@ -125,6 +125,8 @@ TEST(Connections, EveryWiringOfTheStageUndoes) {
 TEST(Handles, ReadNullOnceTheirElementsFrameIsGone) {
     Headless h([](Registry& r) { r.addScreen("demo", screenFactory<Plain>()); }, testing_support::fixtureDir());
     h.load("timeline");
+    ASSERT_NE(h.top()->contentRoot(), nullptr);
+    ASSERT_NE(h.top()->contentRoot()->find("anim"), nullptr);
     auto& anim = static_cast<Clip&>(*h.top()->contentRoot()->find("anim"));
     h.ticks(1, 10);
     ASSERT_NE(anim.child("box"), nullptr);
@@ -410,12 +412,14 @@ TEST(FillMachinery, ANewCopyIsAtThePointerBeforeItIsFirstPainted) {
     stage::Element* copy = s->fill->newToyArr()[2].back().get();
     EXPECT_NEAR(copy->mapToWindow({0, 0}).x(), tile.x(), 1e-9) << "no frame passes with the copy at the layer's origin";
     EXPECT_NEAR(copy->mapToWindow({0, 0}).y(), tile.y(), 1e-9);
-    // A release that the copy does not get (off the window) still ends its follow and drops it.
+    // A release that the copy does not get (off the window) still ends its follow and drops it,
+    // at the picture's edge where the pointer left it.
     c.release(QPointF(-40, 300));
     EXPECT_FALSE(s->fill->following());
+    EXPECT_EQ(copy->mapToWindow({0, 0}), QPointF(0, 300));
     c.move(QPointF(700, 500));
     c.advance(100);
-    EXPECT_NEAR(copy->mapToWindow({0, 0}).x(), tile.x(), 1e-9) << "it lies where it was";
+    EXPECT_EQ(copy->mapToWindow({0, 0}), QPointF(0, 300)) << "it lies where it was let go";
 }
 
 TEST(FillMachinery, ADraggedCopyWhoseReleaseItMissesIsDroppedWhereItLies) {

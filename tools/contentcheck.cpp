@@ -3,14 +3,21 @@
 // element and sound it asks for, and its art can be shown. Then the content rules (tools/contentrules.h): nothing a child
 // presses lies under the shell's window buttons, pictures keep their proportions, stories keep
 // step with their words and spoken instructions stay short. Prints one line per problem and fails
-// when there is any. `contentcheck [CONTENT_DIR [VOICE_DIR]]`: the story and instruction lengths
-// are read from the spoken files in VOICE_DIR; without them story drift is not checked.
+// when there is any. `contentcheck [--timing-warnings] [CONTENT_DIR [VOICE_DIR]]`: the story and
+// instruction lengths are read from the spoken files in VOICE_DIR; without them story drift is not
+// checked. With --timing-warnings the two timing rules only warn (another speech engine's voice
+// may run a little longer or shorter, and the program still runs): the build that ./run.sh makes.
 #include <QGuiApplication>
+#include <algorithm>
+#include <functional>
 #include <iostream>
 #include <set>
+#include <vector>
 
 #include "screens/kinds.h"
+#include "stage/files.h"
 #include "stage/headless.h"
+#include "tests/navigate.h"
 #include "tools/contentrules.h"
 
 namespace {
@@ -37,28 +44,115 @@ std::vector<std::string> brokenArt(const stage::SceneLibrary& lib, const stage::
                                 lib.contentName(e.file) + "' " + problem);
         }
     }
+    // A sound is blamed where its file is named: a shared one in its library, with the scene that
+    // brought it in.
     for (const auto& s : def.sounds) {
         const stage::SoundDef& sd = s.second;
         if (sd.isNarration() || sd.file.empty() || !checkedFiles.insert(sd.file).second) continue;
-        if (stage::wavDurationMs(sd.file) <= 0)
-            lines.push_back(def.sourceFile + ": the sound '" + sd.name + "' (" + lib.contentName(sd.file) +
-                            ") is not a WAV file that can be played");
+        double ms = 0;
+        std::string problem = stage::wavProblem(sd.file, ms);
+        if (!problem.empty())
+            lines.push_back(sd.sourceFile + ":" + std::to_string(sd.line) + ": the sound '" + sd.name + "' (" +
+                            lib.contentName(sd.file) + ") " + problem +
+                            (sd.sourceFile == def.sourceFile ? "" : " (imported by " + def.sourceFile + ")"));
     }
     return lines;
 }
+
+// Every scene that a press can open: the shell shows each screen in turn, from the cover on, and
+// every element there that takes a click is clicked; whatever a slot of the shell or a holder of
+// the screen starts to load then is a link, and each link is checked as a scene the library can
+// read (a deleted page, a dangling link, a FIFO or a folder in a page's place cannot be).
+class LinkWalk {
+public:
+    LinkWalk(stage::Headless& h, courseware::Shell& shell) : h_(h), shell_(shell) {}
+
+    void run(const std::function<void(const std::string&)>& report) {
+        std::vector<std::string> todo{"face"};
+        seen_.insert("face");
+        while (!todo.empty()) {
+            std::string path = todo.back();
+            todo.pop_back();
+            if (path != "face") testing_support::askShellFor(shell_, path);
+            h_.advance(100);
+            stage::Clip* root = testing_support::shownScreen(shell_);
+            if (!root || root->scene()->def().path != path) continue;  // it did not load: said elsewhere
+            const std::string from = root->scene()->def().sourceFile;
+            for (const auto& [button, to] : links(*root)) {
+                if (!seen_.insert(to).second) continue;
+                std::string err;
+                if (!h_.library->scene(to, err)) {
+                    report(from + ": the element '" + button + "' opens '" + to + "', which cannot load: " + err);
+                    continue;
+                }
+                if (!testing_support::isFeedbackMovie(to)) todo.push_back(to);
+            }
+        }
+    }
+    size_t reached() const { return seen_.size(); }
+
+private:
+    // What each clickable element under `root` starts to load, by the element's name.
+    std::vector<std::pair<std::string, std::string>> links(stage::Clip& root) {
+        std::vector<stage::ElementPtr> clickable;
+        collect(root, clickable);
+        std::vector<std::pair<std::string, std::string>> out;
+        for (const auto& e : clickable) {
+            if (!e->parent() || !root.scene() || !root.scene()->alive) break;
+            stage::PointerEvent ev;
+            ev.type = stage::PointerType::Click;
+            ev.window = e->mapToWindow(QPointF(0, 0));
+            ev.target = e.get();
+            e->dispatch(ev);
+            std::vector<stage::Holder*> holders;
+            for (int k = 1; k <= 2; ++k) holders.push_back(shell_.slot(k));
+            loadingHolders(root, holders);
+            for (stage::Holder* hold : holders)
+                if (hold && hold->loading() && !hold->path().empty()) {
+                    out.emplace_back(e->name(), hold->path());
+                    hold->unload();  // the screen stays shown for the next press
+                }
+        }
+        return out;
+    }
+    static void collect(stage::Element& e, std::vector<stage::ElementPtr>& out) {
+        for (const auto& c : e.children()) {
+            if (c->hasHandlers(stage::PointerType::Click)) out.push_back(c);
+            collect(*c, out);
+        }
+    }
+    static void loadingHolders(stage::Element& e, std::vector<stage::Holder*>& out) {
+        for (const auto& c : e.children()) {
+            if (c->kind() == stage::Element::Kind::Holder) out.push_back(static_cast<stage::Holder*>(c.get()));
+            loadingHolders(*c, out);
+        }
+    }
+    stage::Headless& h_;
+    courseware::Shell& shell_;
+    std::set<std::string> seen_;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    std::string content = argc > 1 ? argv[1] : stage::defaultContentDir();
-    std::string voices = argc > 2 ? argv[2] : std::string();
+    std::vector<std::string> args(argv + 1, argv + argc);
+    bool timingWarns = !args.empty() && args[0] == "--timing-warnings";
+    if (timingWarns) args.erase(args.begin());
+    std::string content = !args.empty() ? args[0] : stage::defaultContentDir();
+    std::string voices = args.size() > 1 ? args[1] : std::string();
     stage::Headless h(courseware::registerKinds, content, voices);
     std::set<std::string> problems;
     auto report = [&](const std::vector<std::string>& lines) {
         for (const auto& l : lines)
             if (problems.insert(l).second) std::cerr << l << "\n";
+    };
+    std::set<std::string> warnings;
+    auto timing = [&](const std::vector<std::string>& lines) {
+        if (!timingWarns) return report(lines);
+        for (const auto& l : lines)
+            if (warnings.insert(l).second) std::cerr << "warning: " << l << "\n";
     };
     int scenes = 0, unspoken = 0;
     std::set<std::string> artChecked;
@@ -67,6 +161,20 @@ int main(int argc, char** argv) {
         stage::Headless shell(courseware::registerKinds, content, voices);
         top = contentrules::shellTopAreas(shell);
         if (top.empty()) report({content + "/start.scene: the shell shows nothing above its screen slots"});
+    }
+    std::string paletteError;
+    contentrules::Palette palette = contentrules::readPalette(*h.library, paletteError);
+    if (!paletteError.empty()) report({paletteError});
+    for (const auto& line : contentrules::paletteProblems(palette)) report({content + "/library/look.lib: " + line});
+    size_t linked = 0;
+    {
+        stage::Headless nav(courseware::registerKinds, content, voices);
+        nav.stage->quiet = true;
+        if (courseware::Shell* shell = testing_support::startShell(nav)) {
+            LinkWalk walk(nav, *shell);
+            walk.run([&](const std::string& line) { report({line}); });
+            linked = walk.reached();
+        }
     }
     for (const auto& path : contentrules::scenePaths(h.library->contentRoot())) {
         ++scenes;
@@ -87,9 +195,19 @@ int main(int argc, char** argv) {
         report(brokenArt(*h.library, *def, artChecked));
         report(contentrules::distortedPictures(*def));
         bool skipped = false;
-        report(contentrules::storyDrift(*def, voices, contentrules::wavSeconds, 0.5, &skipped));
+        // A story whose pictures are not where its words start them is wrong in any voice; how far
+        // they drift depends on the voice.
+        auto unspokenLength = [](const stage::SoundDef&) { return -1.0; };
+        auto noLines = [](const stage::SoundDef&) { return std::vector<double>(); };
+        std::vector<std::string> shape = contentrules::storyDrift(*def, unspokenLength, noLines, 0.5);
+        report(shape);
+        std::vector<std::string> drift;
+        for (const auto& l : contentrules::storyDrift(*def, contentrules::wavSeconds, contentrules::spokenLineSeconds, 0.5, &skipped))
+            if (std::find(shape.begin(), shape.end(), l) == shape.end()) drift.push_back(l);
+        timing(drift);
         unspoken += skipped;
-        report(contentrules::longInstructions(*def, contentrules::wavSeconds));
+        timing(contentrules::longInstructions(*def, contentrules::wavSeconds));
+        report(contentrules::offPalette(*def, palette));
         // Run the scene's set-up: the screen reports every element or sound it cannot find.
         h.clearDebug();
         h.load(path);
@@ -97,6 +215,9 @@ int main(int argc, char** argv) {
         for (const auto& line : h.debugLines())
             if (line.find(def->sourceFile) != std::string::npos || line.find("cannot load") != std::string::npos)
                 report({line});
+        report(contentrules::smallCopyDigits(h, def->sourceFile));
+        report(contentrules::crowdedTrays(h, def->sourceFile));
+        report(contentrules::ownCoinsAndSigns(h));
         // At entry, and once the entry animations (a contents menu opening, say) have settled.
         if (path != "start") {
             report(contentrules::underShell(h, def->sourceFile, top));
@@ -106,11 +227,14 @@ int main(int argc, char** argv) {
         h.top()->unload();
         h.settle();
     }
+    if (!warnings.empty())
+        std::cerr << warnings.size() << " timing warning(s): the story pictures follow the spoken lines as they "
+                     "are; ./test.sh fails on these\n";
     if (unspoken) std::cout << "content: story drift not checked on " << unspoken << " stories (no spoken files)\n";
     if (!problems.empty()) {
         std::cerr << problems.size() << " problem(s) in " << scenes << " scenes\n";
         return 1;
     }
-    std::cout << "content: " << scenes << " scenes checked\n";
+    std::cout << "content: " << scenes << " scenes checked, " << linked << " of them opened by a press\n";
     return 0;
 }

@@ -1,4 +1,6 @@
-// Renders a scene to a PNG with the headless stage: `render PATH OUT.png [MS] [x,y ...]`.
+// Renders a scene to a PNG with the headless stage: `render PATH OUT.png [MS] [x,y ...]`, PATH a
+// content path without ".scene" ("menu/lession7/tiandi1"); a scene that cannot load writes no
+// picture and exits with 1.
 // After MS milliseconds (default 1000) each x,y point is clicked in turn, 500 ms apart, and the
 // picture is taken 500 ms after the last click; an argument +MS waits that much longer. Debug
 // lines and sounds go to standard error.
@@ -36,7 +38,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     if (argc < 3) {
-        std::cerr << "usage: render SCENE OUT.png [MS] [x,y ...]\n";
+        std::cerr << "usage: render PATH OUT.png [MS] [x,y ...]   (PATH: a content path without .scene)\n";
         return 2;
     }
     double first = 1000;
@@ -45,7 +47,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     stage::Headless h(courseware::registerKinds);
-    h.load(argv[1]);
+    if (!h.load(argv[1]).holdsScene()) {
+        for (const auto& l : h.debugLines()) std::cerr << "debug: " << l << "\n";
+        std::cerr << "render: the scene '" << argv[1] << "' cannot load (a content path without .scene, such as "
+                  << "menu/lession7/tiandi1)\n";
+        return 1;
+    }
     h.advance(first);
     for (int i = 4; i < argc; ++i) {
         double ms = 0;

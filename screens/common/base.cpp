@@ -94,6 +94,21 @@ void BaseScreen::problem(int line, const std::string& what) const {
     debug(file() + ":" + std::to_string(line) + ": " + what);
 }
 
+void BaseScreen::refuse(int line, const std::string& what) const {
+    scene_.refuse(file() + ":" + std::to_string(line) + ": " + what);
+}
+
+bool BaseScreen::refuseMissing(int line, const std::vector<std::string>& names) const {
+    std::string missing;
+    int n = 0;
+    for (const auto& name : names)
+        if (!has(name) && ++n <= 5) missing += (missing.empty() ? "'" : ", '") + name + "'";
+    if (n == 0) return true;
+    refuse(line, "the data names " + std::string(n == 1 ? "the element " : "elements ") + missing +
+                     (n > 5 ? " and " + std::to_string(n - 5) + " more" : "") + " that the scene does not have");
+    return false;
+}
+
 const stage::Node& BaseScreen::data(const std::string& kind) const {
     static const stage::Node empty;
     for (const auto& n : scene_.def().data.children)

@@ -63,6 +63,13 @@ public:
     void debug(const std::string& s) const { scene_.debug(s); }
     // A content problem: "FILE:LINE: what" on the debug output (the content check fails on it).
     void problem(int line, const std::string& what) const;
+    // A content problem that leaves the screen unable to work as its content means (its answer can
+    // never be right, an element its data names is missing): "FILE:LINE: what", and the scene
+    // does not start.
+    void refuse(int line, const std::string& what) const;
+    // The same for each of `names` that the scene lacks, named by the data line at `line`; false
+    // when any is missing.
+    bool refuseMissing(int line, const std::vector<std::string>& names) const;
 
     // The screen data, checked against the kind's schema before the screen starts: the first
     // node of a kind (or an empty node), or all of them.

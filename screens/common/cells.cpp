@@ -48,6 +48,13 @@ bool CellPile::holds(const stage::Element& item) const {
                        [&](const std::weak_ptr<stage::Element>& w) { return w.lock().get() == &item; });
 }
 
+std::vector<stage::Element*> CellPile::lying() const {
+    std::vector<stage::Element*> v;
+    for (const auto& w : items_)
+        if (auto e = w.lock(); e && e->onStage()) v.push_back(e.get());
+    return v;
+}
+
 stage::Element* CellPile::top() const {
     stage::Element* best = nullptr;
     // Later arrivals win ties, so items in different trees count by the order they came.
@@ -64,7 +71,7 @@ void CellPile::show() {
         auto e = w.lock();
         return !e || !e->onStage();
     });
-    if (stage::Element* c = cell_.get()) {
+    if (stage::Element* c = cell_.get(); c && label_ == Label::Write) {
         stage::Element* t = top();
         c->setText(t ? t->text() : kEmpty);
     }

@@ -1,7 +1,8 @@
 // An answer cell and what lies on it: the tile copies or number cards dropped onto it, in the
 // order they came. The cell reads the label of the one the child sees there, the topmost as drawn
 // (the empty mark "99" when none lies on it): when the top one is taken away, an older one still
-// lying there counts again.
+// lying there counts again. A target that takes pieces without labels (the colour-drag's stars)
+// is a pile that writes no label: it reads the piece on top, the one the child sees.
 #pragma once
 
 #include <memory>
@@ -16,8 +17,9 @@ class CellPile {
 public:
     static constexpr const char* kEmpty = "99";
 
+    enum class Label { Write, None };
     CellPile() = default;
-    explicit CellPile(stage::Element* cell) : cell_(cell) {}
+    explicit CellPile(stage::Element* cell, Label label = Label::Write) : cell_(cell), label_(label) {}
     stage::Element* cell() const { return cell_.get(); }
 
     // The item has landed on the cell (it lies there now); the cell reads what is on top.
@@ -30,10 +32,13 @@ public:
     // none lies there (an item removed from the screen lies nowhere).
     stage::Element* top() const;
     bool holds(const stage::Element& item) const;
+    // The items lying on the cell, in the order they came.
+    std::vector<stage::Element*> lying() const;
 
 private:
     void show();
     stage::Handle<> cell_;
+    Label label_ = Label::Write;
     std::vector<std::weak_ptr<stage::Element>> items_;
 };
 

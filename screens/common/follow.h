@@ -1,9 +1,9 @@
 // The pointer follow: an element's origin put at the pointer on every frame tick (a new tile or
 // toy copy, a pen in hand). The element is put at the pointer as the follow starts, so it is
-// never drawn anywhere else first.
+// never drawn anywhere else first, and again at every press and release before anything is hit
+// or dropped, so that the child's quick hand acts where the pointer is, not where the last tick
+// drew the element. It follows the stage's hold point: past the picture's edge it stays at it.
 #pragma once
-
-#include <functional>
 
 #include "screens/common/base.h"
 
@@ -15,10 +15,6 @@ public:
     // Follows `e` until stop(); starting again (with it or another element) keeps one per-frame
     // handler, which moves the latest element.
     void start(stage::Element& e);
-    // As start(), and the follow ends at the next release anywhere, also off the window and over
-    // elements of other screens. `released` runs with the element first, unless the element's own
-    // release handler has already stopped the follow.
-    void startUntilRelease(stage::Element& e, std::function<void(stage::Element&)> released = {});
     void stop();
     bool running() const { return tick_.connected(); }
     stage::Element* target() const { return target_.get(); }
@@ -27,7 +23,7 @@ private:
     void moveNow();
     BaseScreen& s_;
     stage::Handle<> target_;
-    stage::ScopedConnection tick_, release_;
+    stage::ScopedConnection tick_, catchUp_;
 };
 
 }  // namespace courseware

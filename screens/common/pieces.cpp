@@ -14,30 +14,27 @@ void Pieces::wire(Fn pressed, Fn dropped) {
         conns_.push_back(s_.onPress(*e, [this](stage::Element& p) { press(p); }));
         conns_.push_back(s_.onRelease(*e, [this](stage::Element& p) { drop(p); }));
     }
-    // A release that the held piece does not get still ends its hold.
-    release_ = s_.onWindow(stage::PointerType::Release, [this] {
-        if (stage::Element* h = held()) drop(*h);
-    });
 }
 
 void Pieces::unwire() {
     for (auto& c : conns_) c.disconnect();
     conns_.clear();
-    release_.disconnect();
-    if (held() && s_.stage().dragged() == held()) s_.stage().stopDrag();
-    held_.reset();
+    hold_.end();
 }
 
 void Pieces::press(stage::Element& e) {
-    held_ = stage::Handle<>(&e);
-    s_.stage().startDrag(&e);
+    hold_.drag(e, [this](stage::Element& h) { drop(h); });
     if (pressed_) pressed_(e);
 }
 
 void Pieces::drop(stage::Element& e) {
-    if (held() == &e) held_.reset();
-    s_.stage().stopDrag();  // one element is dragged at a time: a release ends whichever it is
-    if (dropped_) dropped_(e);
+    // One piece is held at a time: a release on any piece ends the hold. The held one, lying
+    // under the piece the release fell on, is dropped first, where the child let it go.
+    stage::Element* held = hold_.held();
+    hold_.end();
+    if (!dropped_) return;
+    if (held && held != &e && onAnother_ == OnAnother::DropBoth) dropped_(*held);
+    dropped_(e);
 }
 
 void Pieces::home() {

@@ -1,21 +1,27 @@
 // Elements that the child drags themselves (number cards, pieces): each has a home position,
 // saved when it is added, to which restart sends it. A press starts the drag (the element keeps
-// its offset to the pointer), a release ends it. A hold always ends at the next release: when the
-// held element does not get the release itself (released over another element, off the window),
-// it is dropped where it lies all the same, so nothing stays stuck to the pointer.
+// its offset to the pointer), a release drops the piece it falls on. The drag is a hold
+// (screens/common/hold.h): it ends at every release, and a held piece that the release misses
+// (over no piece, off the window) is dropped where it lies all the same, so nothing stays stuck
+// to the pointer. Pieces are not raised when taken, so a held piece may lie under the piece that
+// the release falls on: that one is dropped, and the held one with it (a child who lets a piece go
+// over a container sees it land there), unless the kind tests only the piece under the pointer.
 #pragma once
 
 #include <functional>
 #include <vector>
 
-#include "screens/common/base.h"
+#include "screens/common/hold.h"
 
 namespace courseware {
 
 class Pieces {
 public:
     using Fn = std::function<void(stage::Element&)>;
-    explicit Pieces(BaseScreen& s) : s_(s) {}
+    // What a release on another piece than the held one drops.
+    enum class OnAnother { DropBoth, DropThatOne };
+    explicit Pieces(BaseScreen& s, OnAnother onAnother = OnAnother::DropBoth)
+        : s_(s), hold_(s), onAnother_(onAnother) {}
     // Adds an element and saves its position as its home.
     void add(stage::Element& e);
     // Wires every piece: `pressed` after the drag has started, `dropped` after it has ended.
@@ -31,7 +37,7 @@ public:
     stage::Element* at(size_t i) const { return items_[i].element.get(); }
     int indexOf(const stage::Element* e) const;
     QPointF homeOf(size_t i) const { return items_[i].home; }
-    stage::Element* held() const { return held_.get(); }
+    stage::Element* held() const { return hold_.held(); }
 
 private:
     void press(stage::Element& e);
@@ -43,8 +49,8 @@ private:
     BaseScreen& s_;
     std::vector<Item> items_;
     std::vector<stage::Connection> conns_;
-    stage::ScopedConnection release_;
-    stage::Handle<> held_;
+    Hold hold_;
+    OnAnother onAnother_;
     Fn pressed_, dropped_;
 };
 

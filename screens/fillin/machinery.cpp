@@ -4,7 +4,7 @@
 
 namespace courseware {
 
-TileFill::TileFill(BaseScreen& s, TileFillParams p) : s_(s), p_(std::move(p)), follow_(s) {}
+TileFill::TileFill(BaseScreen& s, TileFillParams p) : s_(s), p_(std::move(p)), hold_(s) {}
 
 void TileFill::setup() {
     newToyArr_.clear();
@@ -61,30 +61,21 @@ void TileFill::cloneNewShu() {
     if (p_.made) p_.made(*copy);
     // The copy follows the pointer from now until a release; one that its own release handler
     // misses (released over something above it, or off the window) is dropped where it lies.
-    follow_.startUntilRelease(*copy, [this](stage::Element& e) { newUp(e); });
+    hold_.follow(*copy, [this](stage::Element& e) { newUp(e); });
 }
 
 void TileFill::newDown(stage::Element& copy) {
     toy_mc_ = stage::Handle<>(&copy);
-    s_.stage().startDrag(&copy);
-    toyBox_->raiseToTop(&copy);
     // A release that the dragged copy misses (over something stacked above the copies, off the
     // window) still ends its drag with a drop where it lies.
-    dragged_ = stage::Handle<>(&copy);
-    missedRelease_ = s_.onWindow(stage::PointerType::Release, [this] {
-        if (stage::Element* d = dragged_.get()) newUp(*d);
-    });
+    hold_.drag(copy, [this](stage::Element& e) { newUp(e); });
+    toyBox_->raiseToTop(&copy);
     if (p_.pressed) p_.pressed(copy);
 }
 
 void TileFill::newUp(stage::Element& copy) {
     toy_mc_ = stage::Handle<>(&copy);
-    if (dragged_.get() == &copy || !dragged_.get()) {
-        dragged_.reset();
-        missedRelease_.disconnect();
-    }
-    follow_.stop();
-    s_.stage().stopDrag();
+    hold_.end();  // the follow or the drag, whichever copy it moves
     hitTest(copy);
     if (p_.released) p_.released(copy);
 }
@@ -139,11 +130,7 @@ void TileFill::restartF() {
             for (CellPile& c : g.cells) c.clear();
     toyBox_->removeAllChildren();
     for (auto& list : newToyArr_) list.clear();
-    follow_.stop();
-    dragged_.reset();
-    missedRelease_.disconnect();
-    if (auto d = s_.stage().dragged())
-        if (!d->onStage()) s_.stage().stopDrag();
+    hold_.end();
 }
 
 bool TileFill::spent(int t) const {

@@ -14,7 +14,7 @@
 #include "screens/common/cells.h"
 #include "screens/common/copies.h"
 #include "screens/common/droptest.h"
-#include "screens/common/follow.h"
+#include "screens/common/hold.h"
 
 namespace courseware {
 
@@ -62,7 +62,7 @@ public:
     int cellsIn(int group) const;
     int groupIndex(const std::string& name) const;
     const TileFillParams& params() const { return p_; }
-    bool following() const { return follow_.running(); }
+    bool following() const { return hold_.following(); }
     // The copy lists (one per tile, oldest first), the copy recorded on a cell, the copy layer.
     const std::vector<std::vector<stage::ElementPtr>>& newToyArr() const { return newToyArr_; }
     stage::Element* recordOf(int group, int n) const;
@@ -97,10 +97,8 @@ private:
     std::vector<std::vector<stage::ElementPtr>> newToyArr_;
     std::shared_ptr<stage::Layer> toyBox_;
     stage::Handle<> toy_mc_;
-    stage::Handle<> dragged_;  // the copy being dragged, until a release drops it
-    stage::ScopedConnection missedRelease_;
     int oldToyID_ = 0, newToyID_ = 0;
-    Follow follow_;
+    Hold hold_;  // the copy that follows the pointer or is dragged, until the next release
 };
 
 }  // namespace courseware

@@ -1,5 +1,7 @@
 #include "screens/fillin/tilefill.h"
 
+#include <map>
+
 namespace courseware {
 
 void TileFillScreen::declare(stage::DataSchema& d) {
@@ -92,10 +94,14 @@ std::vector<TileFillScreen::Rule> TileFillScreen::readRules(const BaseScreen& s,
         int g = group(*n);
         if (g < 0) continue;
         rules[static_cast<size_t>(g)].key = words(n->args[1].text);
-        if (static_cast<int>(rules[static_cast<size_t>(g)].key.size()) != fill.cellsIn(g))
-            s.problem(n->line, "the cells " + n->args[0].text + " are " + std::to_string(fill.cellsIn(g)) +
-                                   " but the key has " + std::to_string(rules[static_cast<size_t>(g)].key.size()) +
-                                   " entries");
+        int entries = static_cast<int>(rules[static_cast<size_t>(g)].key.size());
+        if (entries != fill.cellsIn(g)) {
+            // Fewer entries than cells can never be met; more are never read.
+            std::string what = "the cells " + n->args[0].text + " are " + std::to_string(fill.cellsIn(g)) +
+                               " but the key has " + std::to_string(entries) + " entries";
+            if (entries < fill.cellsIn(g)) s.refuse(n->line, what);
+            else s.problem(n->line, what);
+        }
     }
     for (const stage::Node* n : s.dataAll("sum")) {
         int g = group(*n);
@@ -118,7 +124,98 @@ void TileFillScreen::setup() {
                                                                     [this] { return openCellsFilled(); }); })
                     : std::function<void()>([this] { check.panduan([this] { return jisuan(); }); }));
     fill->setup();
+    refuseUnmeetable(*this, *fill, rules);
 }
+
+namespace {
+
+// Refuses a screen whose judged cells want one label on more cells at once than the copy limits
+// of the tiles carrying it give copies.
+void refuseBeyondCopyLimits(const BaseScreen& s, const TileFill& fill, const std::vector<TileFillScreen::Rule>& rules) {
+    const TileFillParams& p = fill.params();
+    // How many copies of each label the tiles give in all.
+    std::map<std::string, int> copies;
+    for (size_t t = 0; t < p.tiles.size(); ++t)
+        if (stage::Element* e = s.find(p.tiles[t])) copies[e->text()] += p.copies.at(static_cast<int>(t)).limit;
+    // The copies each label must lie on at once: a judged cell whose entry is that one label (a
+    // cell left empty takes none; an entry with alternatives may take another), and the total of
+    // a sum row on its last cell. Blamed at the line whose entry asks for one copy too many.
+    struct Want {
+        int cells = 0;
+        int line = 0;
+    };
+    std::map<std::string, Want> want;
+    auto needs = [&](const std::string& label, int line) {
+        if (TileFillScreen::meets(CellPile::kEmpty, label) || label.find('|') != std::string::npos || label == "*") return;
+        auto have = copies.find(label);
+        if (have == copies.end()) return;  // on no tile: refused above
+        Want& w = want[label];
+        if (++w.cells == have->second + 1) w.line = line;
+    };
+    // The line that rules each judged group: its last key or sum line, as the rules are read.
+    std::map<int, const stage::Node*> ruling;
+    for (const char* kind : {"key", "sum"})
+        for (const stage::Node* n : s.dataAll(kind)) {
+            int g = fill.groupIndex(n->args[0].text);
+            if (g < 0 || static_cast<size_t>(g) >= rules.size() || p.groups[static_cast<size_t>(g)].pass != 1) continue;
+            bool bySum = !rules[static_cast<size_t>(g)].total.empty();
+            if (bySum == (n->kind == "sum")) ruling[g] = n;
+        }
+    for (const auto& [g, n] : ruling) {
+        if (n->kind == "sum") {
+            needs(n->args[1].text, n->line);  // the total on the last cell
+            continue;
+        }
+        const auto& key = rules[static_cast<size_t>(g)].key;
+        for (int c = 0; c < fill.cellsIn(g) && c < static_cast<int>(key.size()); ++c) needs(key[static_cast<size_t>(c)], n->line);
+    }
+    for (const auto& [label, w] : want)
+        if (w.cells > copies[label])
+            s.refuse(w.line, "'" + label + "' is wanted on " + std::to_string(w.cells) + " cells at once, and the copy " +
+                                 "limits of the tiles carrying it give " + std::to_string(copies[label]) + " cop" +
+                                 (copies[label] == 1 ? "y" : "ies"));
+}
+
+}  // namespace
+
+void TileFillScreen::refuseUnmeetable(const BaseScreen& s, const TileFill& fill, const std::vector<Rule>& rules) {
+    const TileFillParams& p = fill.params();
+    s.refuseMissing(s.data("tiles").line, p.tiles);
+    for (const CellGroup& g : p.groups) s.refuseMissing(s.data("cells").line, g.cells);
+    // What the tiles carry once set up: a key entry or a total that no tile carries is never met.
+    std::vector<std::string> labels;
+    std::string shown;
+    for (const auto& t : p.tiles)
+        if (stage::Element* e = s.find(t)) {
+            labels.push_back(e->text());
+            if (labels.size() <= 12) shown += (shown.empty() ? "" : " ") + e->text();
+        }
+    if (labels.size() > 12) shown += " ...";
+    auto carried = [&](const std::string& entry) {
+        if (meets(CellPile::kEmpty, entry)) return true;  // the cell left empty
+        for (const auto& l : labels)
+            if (meets(l, entry)) return true;
+        return false;
+    };
+    auto onNoTile = [&](int line, const std::string& what) {
+        s.refuse(line, what + " is on no tile (" + (labels.empty() ? std::string("the screen has no tiles") : "the tiles carry " + shown) + ")");
+    };
+    bool judged = false;
+    for (size_t g = 0; g < p.groups.size() && g < rules.size(); ++g) {
+        if (p.groups[g].pass != 1) continue;
+        judged = true;
+        if (rules[g].key.empty() && rules[g].total.empty())
+            s.refuse(s.data("cells").line, "the cells " + p.groups[g].name + " are judged but have no key and no sum");
+    }
+    if (!judged) s.refuse(s.data("cells").line, "no cells are judged: the answer can never be right");
+    for (const stage::Node* n : s.dataAll("key"))
+        for (const auto& k : words(n->args[1].text))
+            if (k != "*" && !carried(k)) onNoTile(n->line, "the key entry '" + k + "' of the cells " + n->args[0].text);
+    for (const stage::Node* n : s.dataAll("sum"))
+        if (!carried(n->args[1].text)) onNoTile(n->line, "the sum " + n->args[1].text + " of the cells " + n->args[0].text);
+    refuseBeyondCopyLimits(s, fill, rules);
+}
+
 
 bool TileFillScreen::jisuan() { return flag = judge(*fill, rules); }
 

@@ -55,6 +55,10 @@ public:
     // something else).
     static std::vector<Rule> readRules(const BaseScreen& s, const TileFill& fill);
     static void declareRules(stage::DataSchema& d);
+    // Refuses a screen whose rules can never be met with what it gives: an element its data names
+    // that is not there, a key entry or sum that no tile carries, judged cells without a rule, one
+    // label wanted on more cells at once than the copy limits of its tiles give copies.
+    static void refuseUnmeetable(const BaseScreen& s, const TileFill& fill, const std::vector<Rule>& rules);
     static bool judge(const TileFill& fill, const std::vector<Rule>& rules);
 };
 

@@ -1,5 +1,7 @@
 #include "screens/games/cardpen.h"
 
+#include <set>
+
 namespace courseware {
 
 CardPenScreen::CardPenScreen(stage::SceneInstance& s) : BaseScreen(s), frame(*this), check(*this), circler(*this) {}
@@ -63,6 +65,36 @@ void CardPenScreen::setup() {
     cards = std::make_unique<NumberCards>(*this, std::move(o));
     cards->setup(d.labels, d.bNum);
     rule = CardCheck::read(*this, d.bNum);
+    rule.refuseUnmeetable(*this, d);
+    refuseUnmeetableCircles();
+}
+
+void CardPenScreen::refuseUnmeetableCircles() const {
+    for (const stage::Node* n : dataAll("circles")) {
+        std::string prefix = n->args[0].text;
+        int items = dataArgInt(*n, 1, 0), pick = dataInt(*n, "pick", 0), total = dataInt(*n, "total", 0);
+        std::vector<std::string> named;
+        for (int i = 0; i < items; ++i) named.push_back(prefix + std::to_string(i));
+        if (!refuseMissing(n->line, named)) continue;
+        if (pick > items) {
+            refuse(n->line, "'pick=" + std::to_string(pick) + "' of " + std::to_string(items) + " items can never be circled");
+            continue;
+        }
+        // Some `pick` of the items must add up to the total: the sums reachable with k circled.
+        std::vector<std::set<long long>> sums(static_cast<size_t>(pick) + 1);
+        sums[0].insert(0);
+        bool tooMany = false;
+        for (const auto& name : named) {
+            long long v = stage::textToInt(find(name)->text());
+            for (int k = pick; k >= 1 && !tooMany; --k) {
+                for (long long x : sums[static_cast<size_t>(k - 1)]) sums[static_cast<size_t>(k)].insert(x + v);
+                tooMany = sums[static_cast<size_t>(k)].size() > 100000;
+            }
+        }
+        if (!tooMany && !sums[static_cast<size_t>(pick)].count(total))
+            refuse(n->line, "no " + std::to_string(pick) + " of the items " + prefix + "0 to " + prefix +
+                                std::to_string(items - 1) + " add up to " + std::to_string(total));
+    }
 }
 
 void CardPenScreen::quan(stage::Element& item) {

@@ -51,6 +51,7 @@ public:
     std::vector<CircleGroup> groups;
 
 private:
+    void refuseUnmeetableCircles() const;
     void quan(stage::Element& item);
     void restartF();
 };

@@ -2,6 +2,9 @@
 
 #include "screens/common/droptest.h"
 
+#include <cmath>
+#include <map>
+
 namespace courseware {
 
 NumberCards::NumberCards(BaseScreen& s, CardOptions o) : s_(s), o_(std::move(o)), pieces_(s) {}
@@ -122,6 +125,65 @@ CardCheck CardCheck::read(const BaseScreen& s, int bNum) {
     return c;
 }
 
+void CardCheck::refuseUnmeetable(const BaseScreen& s, const NumberCards::Data& d) const {
+    const int cardsLine = s.data("cards").line, checkLine = s.data("check").line;
+    const int labels = static_cast<int>(d.labels.size());
+    int cards = labels;
+    while (s.has("a" + std::to_string(cards))) ++cards;
+    if (cards > labels)
+        s.refuse(cardsLine, "'cards' gives " + std::to_string(labels) + " labels, and the scene has " + std::to_string(cards) +
+                                " cards (a0 to a" + std::to_string(cards - 1) + "): the others can never be moved");
+    std::vector<std::string> named;
+    for (int i = 0; i < labels; ++i) named.push_back("a" + std::to_string(i));
+    s.refuseMissing(cardsLine, named);
+    named.clear();
+    for (int i = 0; i < d.bNum; ++i) named.push_back("b" + std::to_string(i));
+    s.refuseMissing(s.data("cells").line, named);
+    std::map<std::string, int> have;
+    for (const auto& l : d.labels) ++have[l];
+    const char* forms[] = {"key", "pairsum", "sumrelation", "minusnine"};
+    const std::string name = forms[static_cast<int>(form)];
+    if (form == Form::Key) {
+        // Each card lies on one cell at a time.
+        if (static_cast<int>(key.size()) < d.bNum)
+            s.refuse(checkLine, "the key has " + std::to_string(key.size()) + " entries for " + std::to_string(d.bNum) +
+                                    " cells: the last ones can never be right");
+        std::map<std::string, int> want;
+        for (int i = 0; i < d.bNum && i < static_cast<int>(key.size()); ++i) ++want[key[static_cast<size_t>(i)]];
+        for (const auto& [entry, n] : want)
+            if (have[entry] < n)
+                s.refuse(checkLine, "the key wants '" + entry + "' on " + std::to_string(n) + " cell(s), and " +
+                                        std::to_string(have[entry]) + " card(s) carry it");
+        return;
+    }
+    // The other forms reckon with the cards' numbers.
+    for (const auto& l : d.labels) {
+        double v = 0;
+        if (stage::readNumber(l, v) != l.size() || l.empty() || v != std::floor(v)) {
+            s.refuse(cardsLine, "the card label '" + l.substr(0, 24) + "' is no whole number, and 'check " + name +
+                                    "' reckons with the cards' numbers");
+            return;
+        }
+    }
+    if (form == Form::PairSum) {
+        // The most pairs of cards whose numbers add up to the total, each card in one pair.
+        std::map<long long, int> n;
+        for (const auto& l : d.labels) ++n[stage::textToInt(l)];
+        long long pairs = 0;
+        for (const auto& [v, count] : n) {
+            long long other = total - v;
+            if (other > v && n.count(other)) pairs += std::min(count, n[other]);
+            if (other == v) pairs += count / 2;
+        }
+        if (pairs < d.bNum / 2)
+            s.refuse(checkLine, "the cards make " + std::to_string(pairs) + " pair(s) that add up to " + std::to_string(total) +
+                                    ", and the " + std::to_string(d.bNum) + " cells want " + std::to_string(d.bNum / 2));
+    } else if (form == Form::MinusNine && have["9"] < d.bNum / 3) {
+        s.refuse(checkLine, "each row of three cells wants a 9 in its middle, and " + std::to_string(have["9"]) +
+                                " card(s) carry 9 for " + std::to_string(d.bNum / 3) + " rows");
+    }
+}
+
 bool CardCheck::judge(const NumberCards& c, const BaseScreen& s) const {
     switch (form) {
         case Form::Key: {
@@ -178,6 +240,7 @@ void CardScreen::setup() {
     NumberCards::Data d = NumberCards::read(*this);
     cards.setup(d.labels, d.bNum);
     rule = CardCheck::read(*this, d.bNum);
+    rule.refuseUnmeetable(*this, d);
     play_ = d.play;
     if (play_) {
         // The cells never show their labels.

@@ -96,6 +96,10 @@ struct CardCheck {
     static CardCheck read(const BaseScreen& s, int bNum);
     // The check routine (jisuan): true when the cells are right.
     bool judge(const NumberCards& c, const BaseScreen& s) const;
+    // Refuses a screen whose check can never be met with the cards it gives: cards without a
+    // label or labels without a card, cells that are not there, a key entry no card carries,
+    // word labels where the check reckons with numbers, no pairs or nines enough.
+    void refuseUnmeetable(const BaseScreen& s, const NumberCards::Data& d) const;
 };
 
 class CardScreen : public BaseScreen {

@@ -95,9 +95,7 @@ bool LineMatchScreen::allRight() const {
 }
 
 void LineMatchScreen::daF() {
-    if (check.checking()) return;
-    check.disable();
-    check.playMovie(allRight());
+    check.panduan([this] { return allRight(); });
 }
 
 void LineMatchScreen::restartF() {

@@ -33,7 +33,7 @@ void SortingScreen::readKeys() {
         std::multiset<std::string> all;
         for (int p = 1; p <= kPieces; ++p) all.insert("a" + std::to_string(p));
         if (named != all)
-            problem(data("key").line, "the keys of c" + std::to_string(w.first) + " to c" + std::to_string(w.last) +
+            refuse(data("key").line, "the keys of c" + std::to_string(w.first) + " to c" + std::to_string(w.last) +
                                           " must name each of the pieces a1 to a6 once");
     }
 }
@@ -42,6 +42,13 @@ void SortingScreen::setup() {
     frame.wire();  // narration, entry narration; _back and title_btn on the wiring frame (2)
     for (auto& l : cArr) l.clear();
     readKeys();
+    if (root().totalFrames() < kWays[1].frame)
+        refuse(data("key").line, "the scene has " + std::to_string(root().totalFrames()) +
+                                     " frame(s), and its two ways show on frames " + std::to_string(kWays[0].frame) +
+                                     " and " + std::to_string(kWays[1].frame));
+    std::vector<std::string> named;
+    for (int i = 1; i <= kPieces; ++i) named.push_back("a" + std::to_string(i));
+    refuseMissing(data("key").line, named);
     for (int i = 1; i <= kPieces; ++i) pieces.add(need("a" + std::to_string(i)));
     pieces.wire([this](stage::Element& p) { n = numberAfter(p.name(), 1); },  // downF
                 [this](stage::Element& p) { upF(p); });
@@ -122,10 +129,10 @@ bool SortingScreen::panding(const Way& w) {
 }
 
 void SortingScreen::daF() {
-    if (check.checking()) return;
-    check.disable();
-    const Way* w = way();
-    check.playMovie(panding(w ? *w : kWays[0]));  // pdMovie
+    check.panduan([this] {
+        const Way* w = way();
+        return panding(w ? *w : kWays[0]);  // pdMovie takes the verdict
+    });
 }
 
 }  // namespace courseware

@@ -129,6 +129,26 @@ void SwatchColourScreen::setup() {
     cells.requireFrames(count + 1);
     cells.wire([this](int n, stage::Clip& cell) { btnF(n, cell); });
     if (key.empty()) problem(k.line, "the screen needs the frame of each cell: key \"2 6 3 5 4\"");
+    refuseUnmeetable(count);
+}
+
+void SwatchColourScreen::refuseUnmeetable(int count) const {
+    const stage::Node& k = data("key");
+    std::vector<std::string> named;
+    for (int i = 0; i < count; ++i) named.push_back("color" + std::to_string(i));
+    for (size_t i = 0; i < key.size(); ++i) named.push_back("btn" + std::to_string(i));
+    refuseMissing(k.line, named);
+    // Swatch c sends a cell to frame c + 2.
+    for (int f : key)
+        if (f < 2 || f > count + 1)
+            refuse(k.line, "the key entry " + std::to_string(f) + " is a frame that no swatch gives (the " +
+                               std::to_string(count) + " swatches give 2 to " + std::to_string(count + 1) + ")");
+    size_t cellsShown = key.size();
+    while (has("btn" + std::to_string(cellsShown))) ++cellsShown;
+    if (cellsShown > key.size())
+        refuse(k.line, "the key gives " + std::to_string(key.size()) + " cells, and the scene has " +
+                           std::to_string(cellsShown) + " (btn0 to btn" + std::to_string(cellsShown - 1) +
+                           "): the others never take a colour");
 }
 
 void SwatchColourScreen::btnF(int, stage::Clip& cell) { cell.gotoAndStop(colorID + 2); }

@@ -83,6 +83,9 @@ public:
     std::vector<int> key;  // the frame of each cell
     int colorID = 0;
     bool flag = false;
+
+private:
+    void refuseUnmeetable(int swatchCount) const;
 };
 
 class PairColourScreen : public BaseScreen {

@@ -1,5 +1,7 @@
 #include "screens/pens/colourpens.h"
 
+#include <algorithm>
+
 namespace courseware {
 
 ColourPenScreen::ColourPenScreen(stage::SceneInstance& s)
@@ -46,14 +48,26 @@ void ColourPenScreen::setup() {
         fill = std::make_unique<TileFill>(*this, TileFillScreen::params(*this));
         rules = TileFillScreen::readRules(*this, *fill);
         fill->setup();
+        TileFillScreen::refuseUnmeetable(*this, *fill, rules);
     }
     if (!dataAll("pieces").empty()) {
         const stage::Node& pc = data("pieces");
-        for (stage::Element* e : needAll(dataText(pc, "prefix", "a"), dataInt(pc, "from", 1), dataInt(pc, "count", 0)))
-            pieces.add(*e);
+        std::string prefix = dataText(pc, "prefix", "a");
+        int from = dataInt(pc, "from", 1), count = dataInt(pc, "count", 0);
+        std::vector<std::string> names;
+        for (int i = 0; i < count; ++i) names.push_back(prefix + std::to_string(from + i));
+        refuseMissing(pc.line, names);
+        for (stage::Element* e : needAll(prefix, from, count)) pieces.add(*e);
         pieces.wire({}, [this](stage::Element& e) { upF(e); });
-        for (const stage::Node* n : dataAll("target"))
-            guoArr.push_back({stage::Handle<>(&need(n->args[0].text)), dataText(*n, "piece"), {}});
+        for (const stage::Node* n : dataAll("target")) {
+            std::string want = dataText(*n, "piece");
+            refuseMissing(n->line, {n->args[0].text});
+            if (std::find(names.begin(), names.end(), want) == names.end())
+                refuse(n->line, "the target " + n->args[0].text + " wants the piece '" + want + "', which is none of the " +
+                                    (names.empty() ? std::string("pieces (there are none)")
+                                                   : "pieces " + names.front() + " to " + names.back()));
+            guoArr.push_back({CellPile(&need(n->args[0].text), CellPile::Label::None), want});
+        }
     }
     if (!fill && guoArr.empty()) debug(file() + ": the screen has neither answer cells nor pieces on targets");
 }
@@ -66,19 +80,20 @@ void ColourPenScreen::shangse(int, stage::Clip& cell) {
 
 void ColourPenScreen::upF(stage::Element& piece) {
     // Every target is tried (no stop at the first hit): the piece snaps to each whose origin its
-    // box holds, and that target records it.
+    // box holds, and lies on that target.
     for (Target& t : guoArr) {
-        stage::Element* target = t.target.get();
+        stage::Element* target = t.on.cell();
         if (target && hits(DropRule::ItemBox, piece, *target)) {
             snapTo(piece, *target);
-            t.on = stage::Handle<>(&piece);
+            t.on.lay(piece);
         }
     }
-    // A recorded piece that no longer overlaps its target leaves it.
+    // A piece that no longer overlaps a target it lay on leaves it.
     for (Target& t : guoArr) {
-        stage::Element* on = t.on.get();
-        stage::Element* target = t.target.get();
-        if (on && target && !overlaps(*on, *target)) t.on.reset();
+        stage::Element* target = t.on.cell();
+        if (!target) continue;
+        for (stage::Element* on : t.on.lying())
+            if (!overlaps(*on, *target)) t.on.lift(*on);
     }
 }
 
@@ -94,7 +109,7 @@ bool ColourPenScreen::jisuan() {
     if (fill) flag = TileFillScreen::judge(*fill, rules);
     // Every target is judged at every check: an empty target is wrong.
     for (const Target& t : guoArr) {
-        stage::Element* on = t.on.get();
+        stage::Element* on = t.on.top();
         if (!on || on->name() != t.want) return flag = false;
     }
     return flag;
@@ -108,7 +123,7 @@ void ColourPenScreen::restartF() {
         pens.stopFollow();
     }
     pieces.home();
-    for (Target& t : guoArr) t.on.reset();
+    for (Target& t : guoArr) t.on.clear();
 }
 
 }  // namespace courseware

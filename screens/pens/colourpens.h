@@ -17,7 +17,8 @@
 //   copies limit=2 scale=0.8
 //   key a 13
 //
-// or pieces and their targets, tried in order; each target must hold its piece:
+// or pieces and their targets, tried in order; each target must hold its piece, the one the child
+// sees on it (of the pieces lying there, the one drawn on top):
 //
 //   pieces prefix=a from=1 count=5
 //   target b1 piece=a1
@@ -27,6 +28,7 @@
 #include <memory>
 
 #include "screens/common/answer.h"
+#include "screens/common/cells.h"
 #include "screens/common/frame.h"
 #include "screens/common/pieces.h"
 #include "screens/fillin/tilefill.h"
@@ -60,9 +62,8 @@ public:
 
     Pieces pieces;
     struct Target {
-        stage::Handle<> target;
-        std::string want;   // the piece that must lie on it
-        stage::Handle<> on;  // guoArr: the piece recorded on it
+        CellPile on;       // guoArr: the target and the pieces lying on it; it reads the top one
+        std::string want;  // the piece that must lie on it
     };
     std::vector<Target> guoArr;
 

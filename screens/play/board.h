@@ -41,8 +41,9 @@ public:
     int width() const { return lineSize[static_cast<size_t>(lineSizeID - 1)]; }
     stage::Ink* ink() const { return sp_.get(); }
 
-    // color1..color5 and lineSize1..lineSize4; colour 5 (black) has no swatch.
-    static constexpr std::array<const char*, 5> color = {"0xFF0000", "0xEAFD00", "0x009AFF", "0x0BD509", "000000"};
+    // color1..color5 and lineSize1..lineSize4; colour 5 (black) has no swatch. The colours are the
+    // palette's red, yellow, blue, green and dark (content/library/look.lib), as the swatches show.
+    static constexpr std::array<const char*, 5> color = {"0xE84A4A", "0xF0C419", "0x3D8BE0", "0x5BBF5A", "0x2B2B2B"};
     static constexpr std::array<int, 4> lineSize = {3, 6, 9, 12};
     int colorID = 5, lineSizeID = 1;
     bool isPenDown = false;

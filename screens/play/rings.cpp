@@ -1,5 +1,7 @@
 #include "screens/play/rings.h"
 
+#include <algorithm>
+
 namespace courseware {
 
 stage::DataSchema RingScreen::schema() {
@@ -19,8 +21,13 @@ void RingScreen::setup() {
     for (const auto& w : words(dataText(n, "circled"))) {
         int r = stage::textToInt(w);
         if (r >= 1 && r <= count) key_[static_cast<size_t>(r - 1)] = true;
-        else problem(n.line, "there is no ring " + w + " to circle");
+        else refuse(n.line, "there is no ring " + w + " to circle (the rings are 1 to " + std::to_string(count) + ")");
     }
+    if (std::find(key_.begin(), key_.end(), true) == key_.end())
+        refuse(n.line, "'circled' names no ring: the screen would be right with nothing circled");
+    std::vector<std::string> named;
+    for (int i = 1; i <= count; ++i) named.push_back("quan" + std::to_string(i));
+    refuseMissing(n.line, named);
     for (stage::Element* ring : needAll("quan", 1, count)) {
         ring->setAlpha(0);
         rings_.emplace_back(ring);

@@ -1,36 +1,25 @@
 #include "screens/presentation/dragsnap.h"
 
+#include "screens/common/droptest.h"
 #include "screens/presentation/controls.h"
 
 namespace courseware {
 
 void DragSnapScreen::setup() {
     const stage::Node& p = data("pieces");
-    pieces = presentation::numbered(dataText(p, "prefix", "a"), 0, dataInt(p, "count", 0));
+    std::vector<std::string> names = presentation::numbered(dataText(p, "prefix", "a"), 0, dataInt(p, "count", 0));
     target = dataText(data("target"), "name", "b0");
-    if (pieces.empty()) debug(instance().def().sourceFile + ": the screen has no pieces");
+    if (names.empty()) debug(instance().def().sourceFile + ": the screen has no pieces");
     need(target);
 
     frame.wire([this] { restartF(); });
-    for (const auto& name : pieces) {
-        stage::Element& a = need(name);
-        xarr.push_back(a.x());
-        yarr.push_back(a.y());
-        onPress(a, [this](stage::Element& e) { downF(e); });
-        onRelease(a, [this](stage::Element& e) { upF(e); });
-    }
+    for (const auto& name : names) pieces.add(need(name));
+    pieces.wire(nullptr, [this](stage::Element& e) { upF(e); });  // downF, upF
 }
-
-void DragSnapScreen::downF(stage::Element& piece) { stage().startDrag(&piece); }
 
 void DragSnapScreen::upF(stage::Element& piece) {
-    stage().stopDrag();
     stage::Element& b = need(target);
-    if (piece.bounds(nullptr).intersects(b.bounds(nullptr))) piece.setPos(b.pos());
-}
-
-void DragSnapScreen::restartF() {
-    for (size_t i = 0; i < pieces.size(); ++i) need(pieces[i]).setPos(xarr[i], yarr[i]);
+    if (overlaps(piece, b)) piece.setPos(b.pos());
 }
 
 }  // namespace courseware

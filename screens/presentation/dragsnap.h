@@ -6,30 +6,30 @@
 //   pieces prefix=a count=4      the pieces a0..a3 (clips, dragged themselves)
 //   target name=b0               the target (never moved)
 //
-// The target must lie below the pieces: a drag ends only on a release over a piece.
+// A drag is a hold (screens/common/pieces.h): it ends at every release. The piece under the
+// pointer at the release is the one dropped; a release over no piece drops the dragged one where
+// it lies. The pieces are not raised: a piece dragged under another stays under it.
 #pragma once
 
-#include <QPointF>
 #include <string>
 #include <vector>
 
 #include "screens/common/frame.h"
+#include "screens/common/pieces.h"
 
 namespace courseware {
 
 class DragSnapScreen : public BaseScreen {
 public:
-    explicit DragSnapScreen(stage::SceneInstance& s) : BaseScreen(s), frame(*this) {}
+    explicit DragSnapScreen(stage::SceneInstance& s) : BaseScreen(s), frame(*this), pieces(*this, Pieces::OnAnother::DropThatOne) {}
     void setup() override;
 
-    void downF(stage::Element& piece);
     void upF(stage::Element& piece);
-    void restartF();
+    void restartF() { pieces.home(); }
 
     CommonFrame frame;
-    std::vector<std::string> pieces;
+    Pieces pieces;  // a0..a3, each with its home position (xarr, yarr)
     std::string target;
-    std::vector<double> xarr, yarr;  // the home positions, by piece number
 };
 
 }  // namespace courseware

@@ -1,5 +1,6 @@
 // Narration screens: the common screen frame and nothing else that reacts (every story, and a
-// narration exercise page). Pictures and animations belong to the scene.
+// narration exercise page). Pictures and animations belong to the scene; a story's pictures are
+// timed to its words as they were spoken (screens/presentation/storytiming.h).
 #pragma once
 
 #include "screens/common/frame.h"
@@ -9,8 +10,11 @@ namespace courseware {
 class NarrationScreen : public BaseScreen {
 public:
     explicit NarrationScreen(stage::SceneInstance& s) : BaseScreen(s), frame(*this) {}
-    void setup() override { frame.wire(); }
+    void setup() override;
     CommonFrame frame;
+
+private:
+    void timeStory();
 };
 
 }  // namespace courseware
