@@ -27,9 +27,9 @@
 #include <functional>
 #include <map>
 
+#include "app/kinds.h"
 #include "screens/games/dice.h"
 #include "screens/games/matching.h"
-#include "screens/kinds.h"
 #include "shell/shell.h"
 #include "stage/headless.h"
 #include "stage/window.h"

@@ -9,8 +9,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "app/kinds.h"
 #include "screens/games/dice.h"
-#include "screens/kinds.h"
 #include "shell/shell.h"
 #include "stage/headless.h"
 #include "stage/window.h"
