@@ -2,7 +2,7 @@
 #include <QApplication>
 #include <QDateTime>
 
-#include "screens/kinds.h"
+#include "app/kinds.h"
 #include "stage/headless.h"
 #include "stage/startfault.h"
 #include "stage/window.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "screens/kinds.h"
+#include "app/kinds.h"
 #include "stage/headless.h"
 
 namespace {

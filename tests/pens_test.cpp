@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "screens/games/cardpen.h"
-#include "screens/pens/penfill.h"
+#include "screens/fillin/penfill.h"
 #include "screens/play/penscreen.h"
 #include "screens/play/rings.h"
 #include "tests/support.h"

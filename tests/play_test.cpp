@@ -5,8 +5,10 @@
 #include <cmath>
 #include <sstream>
 
-#include "screens/play/play.h"
+#include "screens/play/board.h"
+#include "screens/play/panel.h"
 #include "screens/play/shelf.h"
+#include "screens/play/toyboard.h"
 #include "tests/support.h"
 
 using courseware::DrawingBoardScreen;

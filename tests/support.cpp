@@ -215,7 +215,7 @@ std::vector<std::vector<std::string>> rightFilling(courseware::TileFillScreen& s
 }
 
 std::vector<std::vector<std::string>> rightFilling(const courseware::TileFill& fill,
-                                                   const std::vector<courseware::TileFillScreen::Rule>& rules,
+                                                   const std::vector<courseware::TileFillData::Rule>& rules,
                                                    const std::vector<std::string>& tiles) {
     auto& p = fill.params();
     std::map<std::string, int> used, limit;
@@ -388,7 +388,7 @@ bool tapAll(Courseware& c, const std::vector<std::string>& names) {
     return true;
 }
 
-bool layFill(Courseware& c, const courseware::TileFill& fill, const std::vector<courseware::TileFillScreen::Rule>& rules) {
+bool layFill(Courseware& c, const courseware::TileFill& fill, const std::vector<courseware::TileFillData::Rule>& rules) {
     return fillWith(c, fill, rightFilling(fill, rules, tileLabels(c, fill)));
 }
 

@@ -5,9 +5,9 @@
 
 #include <string>
 
+#include "app/kinds.h"
 #include "screens/fillin/tilefill.h"
 #include "screens/games/cards.h"
-#include "screens/kinds.h"
 #include "shell/shell.h"
 #include "stage/headless.h"
 #include "tests/navigate.h"
@@ -86,7 +86,7 @@ bool fillWith(Courseware& c, const courseware::TileFill& fill, const std::vector
 // judged get no labels.
 std::vector<std::vector<std::string>> rightFilling(courseware::TileFillScreen& s, const std::vector<std::string>& tiles);
 std::vector<std::vector<std::string>> rightFilling(const courseware::TileFill& fill,
-                                                   const std::vector<courseware::TileFillScreen::Rule>& rules,
+                                                   const std::vector<courseware::TileFillData::Rule>& rules,
                                                    const std::vector<std::string>& tiles);
 // The labels the screen's source tiles show, in tile order.
 std::vector<std::string> tileLabels(Courseware& c, courseware::TileFillScreen& s);

@@ -14,7 +14,7 @@
 #include <set>
 #include <vector>
 
-#include "screens/kinds.h"
+#include "app/kinds.h"
 #include "stage/files.h"
 #include "stage/headless.h"
 #include "tests/navigate.h"

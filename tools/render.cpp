@@ -9,7 +9,7 @@
 #include <iostream>
 #include <string_view>
 
-#include "screens/kinds.h"
+#include "app/kinds.h"
 #include "stage/headless.h"
 #include "stage/number.h"
 

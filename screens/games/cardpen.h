@@ -1,5 +1,5 @@
 // The number card screens with a pen: number cards (cards.h) judged by their key check, with a pen
-// beside them. Either the board pen (screens/pens/freehand.h) for scratch work that is never
+// beside them. Either the board pen (screens/common/freehand.h) for scratch work that is never
 // judged: a pressed card is raised to the top, and the pen after it, so the pen always lies above
 // the card in hand. Or circling: the circling pen `pen` (lying on top of the screen from the start,
 // picked up with a click, put back home by a click on the tray `kuang`; it draws nothing) circles
@@ -18,8 +18,8 @@
 #include <memory>
 #include <vector>
 
+#include "screens/common/freehand.h"
 #include "screens/games/cards.h"
-#include "screens/pens/freehand.h"
 
 namespace courseware {
 

@@ -14,8 +14,8 @@ stage::DataSchema ColourPenScreen::schema() {
     d.line("colours").prop("prefix", V::word()).prop("from", V::integer(0, 999)).prop("count", V::integer(1, 999), true)
         .prop("offset", V::integer(0, 9));
     ColourCells::declareRuns(d);
-    TileFillScreen::declare(d);
-    TileFillScreen::declareRules(d);
+    TileFillData::declare(d);
+    TileFillData::declareRules(d);
     d.line("pieces").prop("prefix", V::word()).prop("from", V::integer(0, 999)).prop("count", V::integer(1, 99), true);
     d.line("target").many().arg(V::word()).requireArgs(1).prop("piece", V::word(), true);
     return d;
@@ -45,10 +45,10 @@ void ColourPenScreen::setup() {
     if (runs.empty()) debug(file() + ": the screen judges no colour run");
 
     if (!dataAll("tiles").empty()) {
-        fill = std::make_unique<TileFill>(*this, TileFillScreen::params(*this));
-        rules = TileFillScreen::readRules(*this, *fill);
+        fill = std::make_unique<TileFill>(*this, TileFillData::params(*this));
+        rules = TileFillData::readRules(*this, *fill);
         fill->setup();
-        TileFillScreen::refuseUnmeetable(*this, *fill, rules);
+        TileFillData::refuseUnmeetable(*this, *fill, rules);
     }
     if (!dataAll("pieces").empty()) {
         const stage::Node& pc = data("pieces");
@@ -106,7 +106,7 @@ bool ColourPenScreen::checkSe() {
 
 bool ColourPenScreen::jisuan() {
     flag = true;
-    if (fill) flag = TileFillScreen::judge(*fill, rules);
+    if (fill) flag = TileFillData::judge(*fill, rules);
     // Every target is judged at every check: an empty target is wrong.
     for (const Target& t : guoArr) {
         stage::Element* on = t.on.top();

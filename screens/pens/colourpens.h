@@ -10,7 +10,7 @@
 //   run 0-18 frame=2             every cell s0..s18 shows frame 2
 //   run 0-23 not=1               no cell s0..s23 shows frame 1 (each coloured, any pen)
 //
-// with either the tile fill-in's lines (tiles, cells, copies, key; see screens/fillin/tilefill.h)
+// with either the tile fill-in's lines (tiles, cells, copies, key; see screens/common/filldata.h)
 //
 //   tiles 5 labels=index+11
 //   cells rows=abc count=1
@@ -29,9 +29,9 @@
 
 #include "screens/common/answer.h"
 #include "screens/common/cells.h"
+#include "screens/common/filldata.h"
 #include "screens/common/frame.h"
 #include "screens/common/pieces.h"
-#include "screens/fillin/tilefill.h"
 #include "screens/pens/colour.h"
 
 namespace courseware {
@@ -58,7 +58,7 @@ public:
     bool restartHome = false;  // restart sends the pens home and ends the follow
 
     std::unique_ptr<TileFill> fill;  // when the screen has answer cells
-    std::vector<TileFillScreen::Rule> rules;
+    std::vector<TileFillData::Rule> rules;
 
     Pieces pieces;
     struct Target {

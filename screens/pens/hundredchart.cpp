@@ -1,6 +1,6 @@
 #include "screens/pens/hundredchart.h"
 
-#include "screens/fillin/tilefill.h"
+#include "screens/common/filldata.h"
 
 namespace courseware {
 
@@ -11,7 +11,7 @@ stage::DataSchema HundredChartScreen::schema() {
     stage::DataSchema d = frameSchema();
     d.line("pens").arg(V::integer(1, 9)).requireArgs(1);
     d.line("colours").prop("prefix", V::word()).prop("from", V::integer(0, 999)).prop("count", V::integer(1, 999), true);
-    TileFillScreen::declare(d);
+    TileFillData::declare(d);
     return d;
 }
 
@@ -27,7 +27,7 @@ void HundredChartScreen::setup() {
 
     // In pen mode the chart cells lie above the copies: a copy dragged over them and released
     // there misses its own release, and the machinery drops it where it lies all the same.
-    fill = std::make_unique<TileFill>(*this, TileFillScreen::params(*this));
+    fill = std::make_unique<TileFill>(*this, TileFillData::params(*this));
     fill->setup();  // tile mode: the copy layer lies above every placed element
 }
 

@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "screens/common/frame.h"
-#include "screens/fillin/machinery.h"
+#include "screens/common/machinery.h"
 #include "screens/pens/colour.h"
 
 namespace courseware {

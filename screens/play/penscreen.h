@@ -1,6 +1,6 @@
 // The pen screens: free drawing with one freehand pen, no tiles and no answer check (the answer
 // button is placed and inert); restart clears the ink. Data: the frame and the pen's `pen` line
-// (screens/pens/freehand.h):
+// (screens/common/freehand.h):
 //
 //   frame slot=tiandi page=1 pages=2
 //   pen masked colours=0xFF0000 width=10
@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "screens/common/frame.h"
-#include "screens/pens/freehand.h"
+#include "screens/common/freehand.h"
 
 namespace courseware {
 

@@ -1,7 +1,5 @@
 #include "screens/play/toyboard.h"
 
-#include "screens/play/play.h"
-
 namespace courseware {
 
 stage::DataSchema ToyBoardScreen::schema() {
@@ -21,13 +19,6 @@ void ToyBoardScreen::restartF() {
     if (trace == Trace::BeforeInk) debug("aa");
     board.clearInk();
     if (trace == Trace::End) debug("aa");
-}
-
-void registerPlayKinds(stage::Registry& r) {
-    r.addScreen("toypanel", stage::screenFactory<ToyPanelScreen>(), ToyPanelScreen::schema());
-    r.addScreen("toyshelf", stage::screenFactory<ToyShelfScreen>(), ToyShelfScreen::schema());
-    r.addScreen("drawingboard", stage::screenFactory<DrawingBoardScreen>(), BaseScreen::frameSchema());
-    r.addScreen("toyboard", stage::screenFactory<ToyBoardScreen>(), ToyBoardScreen::schema());
 }
 
 }  // namespace courseware

@@ -18,7 +18,7 @@
 #include <memory>
 #include <string>
 
-#include "screens/fillin/machinery.h"
+#include "screens/common/machinery.h"
 
 namespace courseware {
 

@@ -3,6 +3,7 @@
 #include "screens/presentation/dragsnap.h"
 #include "screens/presentation/frameselect.h"
 #include "screens/presentation/highlight.h"
+#include "screens/presentation/narration.h"
 #include "screens/presentation/reveal.h"
 #include "screens/presentation/step.h"
 
@@ -75,6 +76,7 @@ stage::DataSchema highlightData() {
 }  // namespace
 
 void registerPresentationKinds(stage::Registry& r) {
+    r.addScreen("narration", stage::screenFactory<NarrationScreen>(), BaseScreen::frameSchema());
     r.addScreen("frameselect", stage::screenFactory<FrameSelectScreen>(), frameSelectData());
     r.addScreen("reveal", stage::screenFactory<RevealScreen>(), revealData());
     r.addScreen("step", stage::screenFactory<StepScreen>(), stepData());

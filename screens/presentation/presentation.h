@@ -1,4 +1,5 @@
-// The classroom presentation screens: frame-select, reveal, step, drag-snap and highlight.
+// The presentation kinds: the narration (stories and the narration exercise page) and the
+// classroom presentation screens: frame-select, reveal, step, drag-snap and highlight.
 #pragma once
 
 #include "stage/stage.h"

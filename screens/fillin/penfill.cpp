@@ -1,4 +1,4 @@
-#include "screens/pens/penfill.h"
+#include "screens/fillin/penfill.h"
 
 namespace courseware {
 

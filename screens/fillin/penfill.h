@@ -1,6 +1,6 @@
 // The pen fill-in screens: a tile fill-in (single row, grid or cell lists, judged by its key or
 // sum check) with a freehand pen beside it as scratch work; nothing reads the ink. The data is the
-// tile fill-in's (screens/fillin/tilefill.h) and the pen's `pen` line (screens/pens/freehand.h):
+// tile fill-in's (screens/fillin/tilefill.h) and the pen's `pen` line (screens/common/freehand.h):
 //
 //   frame slot=tiandi page=1 pages=4
 //   pen background count=3 colours="0xFF0000 0x0000FF 0x009933" width=25 restart=home
@@ -12,8 +12,8 @@
 // The ink layer lies above the scene's elements and below the copy layer.
 #pragma once
 
+#include "screens/common/freehand.h"
 #include "screens/fillin/tilefill.h"
-#include "screens/pens/freehand.h"
 
 namespace courseware {
 

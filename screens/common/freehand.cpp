@@ -1,4 +1,4 @@
-#include "screens/pens/freehand.h"
+#include "screens/common/freehand.h"
 
 namespace courseware {
 

@@ -1,4 +1,4 @@
-#include "screens/fillin/machinery.h"
+#include "screens/common/machinery.h"
 
 #include <algorithm>
 

@@ -1,8 +1,0 @@
-// Binds every screen kind and clip kind of the courseware to its class name in the scenes.
-#pragma once
-
-#include "stage/stage.h"
-
-namespace courseware {
-void registerKinds(stage::Registry& r);
-}
