@@ -1,6 +1,7 @@
 // The parser of scene and library files: the nodes of a file turned into definitions (elements
 // and their keys, shapes, pictures, texts, rows and grids, actions and labels, timelines, sounds
-// and symbols), every property and number checked, the first error kept with its place.
+// and symbols), every property and number checked, the first error kept with its place; with the
+// file name a narration is spoken into and the word splitter the parser uses.
 #include <QColor>
 #include <QPolygonF>
 #include <algorithm>
