@@ -345,8 +345,8 @@ private:
     Reach reach(Element* e, bool touch);
     void addDirty(QRectF r);
     bool inClip(const QRectF& r) const;
-    uint64_t serial_ = 0;
-    int offscreen_ = 0;  // depth of offscreen passes for effects under way  // changes counted, for the images kept of elements with effects
+    uint64_t serial_ = 0;  // changes counted, for the images kept of elements with effects
+    int offscreen_ = 0;    // depth of offscreen passes for effects under way
     QTransform base_;  // window (stage) to device
     std::vector<QRectF> clip_;  // the region being painted
     void runDue(double until);
