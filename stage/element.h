@@ -1,4 +1,7 @@
 // Live display elements: the tree that a scene is instantiated into and that screens drive.
+// Each job has its file: element.cpp (the tree), shape.cpp, picture.cpp, text.cpp, ink.cpp,
+// clip.cpp (timelines), builder.cpp, and looks.cpp with stage/looks.h (what shapes and texts draw,
+// kept at device pixels).
 #pragma once
 
 #include <QColor>
@@ -225,6 +228,7 @@ private:
     Style style_;
     uint64_t lookId_;  // what it draws, for the looks shared by shapes that draw the same
     mutable RecentLooks recent_;
+    mutable std::optional<QPainterPath> outline_;  // the stroke that takes the pointer, once asked for
 };
 
 // An SVG or bitmap picture scaled into its box.

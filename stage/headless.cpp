@@ -13,11 +13,15 @@ std::string defaultVoiceDir() { return programData().voice; }
 
 QImage renderStage(Stage& s, int width, int height) {
     QImage img(width, height, QImage::Format_ARGB32_Premultiplied);
+    renderStage(s, img);
+    return img;
+}
+
+void renderStage(Stage& s, QImage& img) {
     QPainter p(&img);
     Letterbox(s, img.size()).paint(s, p, QRegion());
     p.end();
     s.takeDirtyRect();
-    return img;
 }
 
 Headless::Headless(const std::function<void(Registry&)>& registerKinds, std::string contentDir, std::string voiceDir) {

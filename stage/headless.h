@@ -70,5 +70,8 @@ std::string defaultVoiceDir();
 
 // Renders a stage into an image at a size, letterboxed like the window.
 QImage renderStage(Stage& s, int width, int height);
+// The same into an image of the caller's, over every pixel of it (a test that renders every
+// frame keeps one image).
+void renderStage(Stage& s, QImage& img);
 
 }  // namespace stage

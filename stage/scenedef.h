@@ -1,5 +1,8 @@
 // Parsed scene definitions: what a scene file describes, before it is instantiated into live
-// elements. Definitions are immutable once loaded and are cached by path.
+// elements. Definitions are immutable once loaded and are cached by path. The library's jobs have
+// their files: contentpaths.cpp (paths and reading files), defbuilder.cpp with stage/defbuilder.h
+// (the parser), scenefile.cpp (a scene file's top level), symbollibs.cpp (symbol libraries),
+// scenecheck.cpp (the checks across symbols) and scenecache.cpp.
 #pragma once
 
 #include <QColor>

@@ -204,14 +204,35 @@ void tickTree(Element& e) {
     for (auto& k : kids)
         if (k->parent() == &e) tickTree(*k);
 }
+
+// A clip among those a tick visits that would go to another frame.
+bool playsOn(const Element& e) {
+    if (hidden(e)) return false;
+    if (e.kind() == Element::Kind::Clip) {
+        const auto& c = static_cast<const Clip&>(e);
+        if (c.playing() && c.totalFrames() > 1) return true;
+    }
+    for (const auto& k : e.children())
+        if (k->kind() != Element::Kind::Holder && playsOn(*k)) return true;
+    return false;
+}
+
+bool shownTree(const Element& root) {
+    for (const Element* a = &root; a; a = a->parent())
+        if (hidden(*a)) return false;
+    return true;
+}
 }  // namespace
 
 void SceneInstance::tick() {
     if (!alive) return;
-    bool shown = true;
-    for (const Element* a = root_.get(); a && shown; a = a->parent()) shown = !hidden(*a);
-    if (shown) tickTree(*root_);
+    if (shownTree(*root_)) tickTree(*root_);
     enterFrame_.dispatchWhile([this] { return alive; });
+}
+
+bool SceneInstance::still() const {
+    if (!alive) return true;
+    return enterFrame_.empty() && !(shownTree(*root_) && playsOn(*root_));
 }
 
 // ---- Holder ----------------------------------------------------------------------------------
@@ -363,12 +384,34 @@ double Stage::firstTick(double step) const {
 }
 
 double Stage::nextDue() const {
-    double due = 1e300;
     if (!posted_.empty()) return now();
+    double due = kNever;
     for (const auto& t : timers_)
         if (t->live) due = std::min(due, t->due);
-    for (auto* s : instances_) due = std::min(due, s->nextTickAt);
+    for (auto* s : instances_)
+        if (!s->still()) due = std::min(due, s->nextTickAt);
     return due;
+}
+
+// The ticks of a still scene change nothing until something else happens: a timer, a posted event
+// or the tick of a scene that is not still. Those before it are passed over on the scene's own
+// beat rather than run (or, in the window, skipped all at once after a long sleep), so that a
+// scene that starts to play again plays from its next beat.
+void Stage::passStillTicks(double until) {
+    if (!posted_.empty()) return;
+    double first = kNever;
+    for (const auto& t : timers_)
+        if (t->live) first = std::min(first, t->due);
+    std::vector<SceneInstance*> still;
+    for (auto* s : instances_) {
+        if (s->nextTickAt > until) continue;
+        if (s->still()) still.push_back(s);
+        else first = std::min(first, s->nextTickAt);
+    }
+    for (auto* s : still) {
+        double step = 1000.0 / s->fps();
+        while (s->nextTickAt <= until && s->nextTickAt < first) s->nextTickAt += step;
+    }
 }
 
 void Stage::runDue(double until) {
@@ -426,6 +469,7 @@ void Stage::process() {
     double until = clock_.nowMs();
     eventTime_ = std::min(std::max(eventTime_, 0.0), until);
     inEvent_ = true;
+    passStillTicks(until);
     runDue(until);
     inEvent_ = false;
     eventTime_ = until;

@@ -198,6 +198,9 @@ public:
 
     // The stage's tick of this scene.
     void tick();
+    // True while a tick would change nothing: no per-frame handler, and no shown clip of the scene
+    // that plays through frames. Such ticks need not wake the window.
+    bool still() const;
     double nextTickAt = 0;
     bool alive = true;
 
@@ -272,8 +275,11 @@ public:
     void post(std::function<void()> fn);
     // Runs posted events, due timers and due scene ticks up to the clock's time.
     void process();
-    // The time of the next timer or tick (for the window's timer).
+    // The time of the next event that can change the picture (for the window's timer): a posted
+    // event, a timer, or a tick of a scene that is not still; never, when nothing plays, follows
+    // or waits.
     double nextDue() const;
+    static constexpr double kNever = 1e300;
     // In the real window: ticks more than this far behind are skipped rather than replayed.
     double maxCatchUpMs = 0;
     // In the real window: a scene's first tick falls on a tick of a scene already running, so
@@ -360,11 +366,12 @@ private:
     Reach reach(Element* e, bool touch);
     void addDirty(QRectF r);
     bool inClip(const QRectF& r) const;
-    uint64_t serial_ = 0;
-    int offscreen_ = 0;  // depth of offscreen passes for effects under way  // changes counted, for the images kept of elements with effects
+    uint64_t serial_ = 0;  // changes counted, for the images kept of elements with effects
+    int offscreen_ = 0;    // depth of offscreen passes for effects under way
     QTransform base_;  // window (stage) to device
     std::vector<QRectF> clip_;  // the region being painted
     void runDue(double until);
+    void passStillTicks(double until);
 
     SceneLibrary& lib_;
     const Registry& reg_;

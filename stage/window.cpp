@@ -156,10 +156,15 @@ void StageWidget::showWindowed() {
     windowed_ = true;
 }
 
+// The window sleeps until the next event that can change the picture; while nothing plays,
+// follows or waits it does not wake at all (a pointer event wakes it).
 void StageWidget::schedule() {
-    double wait = stage_.nextDue() - stage_.now();
-    int ms = toInt(std::ceil(wait), 0, 1000);
-    timer_.start(ms);
+    double due = stage_.nextDue();
+    if (due >= Stage::kNever) {
+        timer_.stop();
+        return;
+    }
+    timer_.start(toInt(std::ceil(due - stage_.now()), 0, 24 * 3600 * 1000));
 }
 
 void StageWidget::pump() {
@@ -190,17 +195,20 @@ QPointF StageWidget::toStage(QPointF p) const { return Letterbox(stage_, size())
 
 void StageWidget::mousePressEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return;
+    stage_.process();  // what fell due while the window slept comes before the pointer
     stage_.pointerPress(toStage(e->position()));
     pump();
 }
 
 void StageWidget::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return;
+    stage_.process();  // what fell due while the window slept comes before the pointer
     stage_.pointerRelease(toStage(e->position()));
     pump();
 }
 
 void StageWidget::mouseMoveEvent(QMouseEvent* e) {
+    stage_.process();
     stage_.pointerMove(toStage(e->position()));
     pump();
 }

@@ -72,7 +72,11 @@ QRect normalGeometry(const QRect& available, const QRect& was);
 class StageWidget : public QWidget {
 public:
     explicit StageWidget(Stage& s);
+    // Sets the timer for the next event that can change the picture (none: the window sleeps).
     void schedule();
+    // The window's wake-up: runs what is due, asks for the paint of what changed and sets the
+    // timer again (a driver on a clock of its own calls it after moving the clock).
+    void pump();
     // The window's two states: full screen, and a normal window (normalGeometry) on the screen it
     // is on.
     void showFull();
@@ -87,7 +91,6 @@ protected:
 
 private:
     QPointF toStage(QPointF p) const;
-    void pump();
     Stage& stage_;
     QTimer timer_;
     bool hand_ = false;      // the cursor shows the hand

@@ -69,7 +69,7 @@ struct TwoStages {
             QPainter p(&shown);
             box.paint(*partial.stage, p, dirty);
         }
-        reference = whole.render(kWidth, kHeight);
+        stage::renderStage(*whole.stage, reference);
     }
     // The pixels that differ, and the box around them.
     int differing(QRect& where) const {
@@ -93,43 +93,58 @@ struct TwoStages {
 // Every frame of every screen, with the pointer passing over the screen's buttons (their hover
 // light is an effect the stage keeps as an image). The pictures must agree pixel for pixel: the
 // window's regions lie on whole device pixels, and everything painted into them is painted the
-// same way whatever the region, so no tolerance is needed.
-TEST(PartialPaint, EveryFrameOfEveryScreenEqualsAFullPaint) {
-    std::vector<std::string> paths = testing_support::contentScreens();
-    ASSERT_GT(paths.size(), 100u);
-    int frames = 0, animated = 0;
-    for (const auto& path : paths) {
-        TwoStages s(path);
-        stage::Clip* root = s.root;
-        ASSERT_NE(root, nullptr) << path;
-        double fps = root->scene()->fps();
-        // The whole timeline once, and two seconds more (still screens: two seconds).
-        int ticks = root->totalFrames() + static_cast<int>(2 * fps);
-        if (root->totalFrames() > 1) ++animated;
-        std::vector<QPointF> hovers;
-        collectHovers(*root, hovers);
-        for (int i = 0; i < ticks; ++i) {
-            s.advance(1000.0 / fps);
-            if (!hovers.empty() && i % 6 == 0) s.move(hovers[static_cast<size_t>(i / 6) % hovers.size()]);
-            if (i % 5 == 4) continue;  // the window may paint less often than the scene ticks
-            s.paint();
-            ++frames;
-            QRect where;
-            int n = s.differing(where);
-            if (n > 0) {
-                ADD_FAILURE() << path << ", frame " << i << ": " << n << " pixels differ within (" << where.x() << ", "
-                              << where.y() << ") " << where.width() << " x " << where.height();
-                if (qEnvironmentVariableIsSet("COURSEWARE_RENDER_DIR")) {
-                    QString dir = qEnvironmentVariable("COURSEWARE_RENDER_DIR") + "/";
-                    s.shown.save(dir + "partial.png");
-                    s.reference.save(dir + "full.png");
-                }
-                break;
+// same way whatever the region, so no tolerance is needed. One test a screen, so that the screens
+// can be proved side by side.
+class EveryScreen : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(EveryScreen, EveryFrameEqualsAFullPaint) {
+    const std::string& path = GetParam();
+    TwoStages s(path);
+    stage::Clip* root = s.root;
+    ASSERT_NE(root, nullptr) << path;
+    double fps = root->scene()->fps();
+    // The whole timeline once, and two seconds more (still screens: two seconds).
+    int ticks = root->totalFrames() + static_cast<int>(2 * fps);
+    std::vector<QPointF> hovers;
+    collectHovers(*root, hovers);
+    int frames = 0;
+    for (int i = 0; i < ticks; ++i) {
+        s.advance(1000.0 / fps);
+        if (!hovers.empty() && i % 6 == 0) s.move(hovers[static_cast<size_t>(i / 6) % hovers.size()]);
+        if (i % 5 == 4) continue;  // the window may paint less often than the scene ticks
+        s.paint();
+        ++frames;
+        QRect where;
+        int n = s.differing(where);
+        if (n > 0) {
+            ADD_FAILURE() << path << ", frame " << i << ": " << n << " pixels differ within (" << where.x() << ", "
+                          << where.y() << ") " << where.width() << " x " << where.height();
+            if (qEnvironmentVariableIsSet("COURSEWARE_RENDER_DIR")) {
+                QString dir = qEnvironmentVariable("COURSEWARE_RENDER_DIR") + "/";
+                s.shown.save(dir + "partial.png");
+                s.reference.save(dir + "full.png");
             }
+            break;
         }
     }
-    EXPECT_GT(animated, 40);
     RecordProperty("frames", frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(PartialPaint, EveryScreen, ::testing::ValuesIn(testing_support::contentScreens()),
+                         [](const auto& info) { return testing_support::testNameOf(info.param); });
+
+// The proof above walks every screen of the content, and many of them play.
+TEST(PartialPaint, TheProofWalksEveryScreenAndManyPlay) {
+    std::vector<std::string> paths = testing_support::contentScreens();
+    ASSERT_GT(paths.size(), 100u);
+    int animated = 0;
+    for (const auto& path : paths) {
+        Courseware c;
+        stage::Clip* root = testing_support::openScreen(c, path);
+        ASSERT_NE(root, nullptr) << path;
+        if (root->totalFrames() > 1) ++animated;
+    }
+    EXPECT_GT(animated, 40);
 }
 
 // Still screens cost nothing: once the lesson menu and the contents menus have settled, no tick

@@ -29,7 +29,7 @@ if (cd "$work/none" && ctest --no-tests=error >/dev/null 2>&1); then
 fi
 configure test.sh
 listed=$(cd "$work/build" && ctest -N)
-for t in unit_tests bench_short e2e_window sound_late voice_release; do
+for t in unit_stage unit_paint_0 unit_selection bench_short e2e_window sound_late voice_release; do
   grep -qE "Test +#[0-9]+: $t\$" <<<"$listed" || { echo "FAIL: after run.sh, test.sh's build has no test $t"; fail=1; }
 done
 echo "after test.sh: $(sed -nE 's/^Total Tests: ([0-9]+)/\1/p' <<<"$listed") tests"

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <map>
 #include <set>
@@ -19,6 +20,13 @@
 namespace testing_support {
 
 std::string fixtureDir() { return COURSEWARE_FIXTURE_DIR; }
+
+std::string testNameOf(const std::string& path) {
+    std::string s = path;
+    for (char& ch : s)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return s;
+}
 
 std::vector<std::string> scenesOfKinds(const std::vector<std::string>& kinds) {
     std::vector<std::string> v;

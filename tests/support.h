@@ -15,6 +15,8 @@
 namespace testing_support {
 
 std::string fixtureDir();
+// A content path as a test's name: "menu/lession2/tiandi3" is "menu_lession2_tiandi3".
+std::string testNameOf(const std::string& path);
 // The content paths ("menu/lession2/tiandi3") of every scene whose screen kind is one of `kinds`.
 std::vector<std::string> scenesOfKinds(const std::vector<std::string>& kinds);
 
