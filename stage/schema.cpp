@@ -126,11 +126,11 @@ void LineSpec::problems(const Node& n, std::vector<Problem>& out) const {
     if (n.args.size() > args_.size())
         argProblem(n.line, n.col, "'" + kind_ + "' takes at most " + std::to_string(args_.size()) + " argument(s)");
     for (size_t i = 0; i < n.args.size() && i < args_.size(); ++i) {
-        const ValueSpec& spec = args_[i].value;
-        std::string why = spec.check(n.args[i]);
+        const ValueSpec& value = args_[i].value;
+        std::string why = value.check(n.args[i]);
         if (!why.empty())
             argProblem(n.args[i].line, n.args[i].col,
-                       !spec.says.empty() ? spec.says : "argument " + std::to_string(i + 1) + " of '" + kind_ + "' " + why);
+                       !value.says.empty() ? value.says : "argument " + std::to_string(i + 1) + " of '" + kind_ + "' " + why);
     }
     std::set<std::string> seen;
     for (const auto& [key, v] : n.props) {
@@ -140,9 +140,9 @@ void LineSpec::problems(const Node& n, std::vector<Problem>& out) const {
             continue;
         }
         if (!seen.insert(key).second) out.push_back({v.line, v.col, "'" + key + "' is given twice"});
-        const ValueSpec& spec = it->second.value;
-        std::string why = spec.check(v);
-        if (!why.empty()) out.push_back({v.line, v.col, !spec.says.empty() ? spec.says : "'" + key + "' of '" + kind_ + "' " + why});
+        const ValueSpec& value = it->second.value;
+        std::string why = value.check(v);
+        if (!why.empty()) out.push_back({v.line, v.col, !value.says.empty() ? value.says : "'" + key + "' of '" + kind_ + "' " + why});
     }
     for (const auto& [key, p] : props_)
         if (p.required && !seen.count(key)) out.push_back({n.line, n.col, "'" + kind_ + "' needs " + key + "="});
@@ -227,8 +227,8 @@ namespace value {
 
 namespace {
 template <class V>
-ValueOf<V> of(ValueSpec spec, std::function<V(const Value&)> read, std::function<std::string(const V&)> show) {
-    return ValueOf<V>{std::move(spec), std::move(read), std::move(show)};
+ValueOf<V> of(ValueSpec accepts, std::function<V(const Value&)> read, std::function<std::string(const V&)> show) {
+    return ValueOf<V>{std::move(accepts), std::move(read), std::move(show)};
 }
 std::string asText(const std::string& s) { return s; }
 std::string joined(const std::vector<std::string>& words) {
@@ -279,10 +279,10 @@ ValueOf<std::vector<std::string>> list(size_t most) {
 }
 
 ValueOf<std::vector<int>> numberList(size_t most, int lo, int hi, std::vector<std::string> words) {
-    ValueSpec spec = ValueSpec::numberList(most, lo, hi);
-    spec.choices = words;
+    ValueSpec accepts = ValueSpec::numberList(most, lo, hi);
+    accepts.choices = words;
     return of<std::vector<int>>(
-        std::move(spec),
+        std::move(accepts),
         [words](const Value& v) {
             std::vector<int> out;
             for (const auto& w : splitWords(v.text))

@@ -203,16 +203,16 @@ struct Given {
     At at;
 };
 
-// A kind of value: what fits (its spec) and the typed value read from one that fits.
+// A kind of value: what it accepts and the typed value read from one that fits.
 template <class V>
 struct ValueOf {
-    ValueSpec spec;
+    ValueSpec accepts;
     std::function<V(const Value&)> read;
     std::function<std::string(const V&)> show;  // a default, as the data reference gives it
     // The same, told in the kind's own words when a value does not fit.
     ValueOf says(std::string what) const {
         ValueOf t = *this;
-        t.spec.says = std::move(what);
+        t.accepts.says = std::move(what);
         return t;
     }
 };
@@ -279,7 +279,7 @@ void putDefault(M& field, const V& v) {
 template <class L>
 class Line {
 public:
-    explicit Line(LineSpec& spec) : spec_(spec) {}
+    explicit Line(LineSpec& decl) : decl_(decl) {}
     Line(const Line&) = delete;
     Line& operator=(const Line&) = delete;
 
@@ -337,7 +337,7 @@ public:
     }
     // Every fault of the line's arguments told once, in the kind's own words.
     Line& argsSay(std::string what) {
-        spec_.argsSay(std::move(what));
+        decl_.argsSay(std::move(what));
         return *this;
     }
 
@@ -371,25 +371,25 @@ private:
     }
     template <class M, class V>
     Line& addArg(M L::*member, const ValueOf<V>& type, std::optional<V> dflt, bool required) {
-        size_t i = spec_.args().size();
-        if (required && i > spec_.requiredArgs())
-            throw std::logic_error("'" + spec_.kind() + "': a required argument follows one that may be left out");
-        spec_.arg(type.spec, dflt ? type.show(*dflt) : std::string());
-        if (required) spec_.requireArgs(i + 1);
+        size_t i = decl_.args().size();
+        if (required && i > decl_.requiredArgs())
+            throw std::logic_error("'" + decl_.kind() + "': a required argument follows one that may be left out");
+        decl_.arg(type.accepts, dflt ? type.show(*dflt) : std::string());
+        if (required) decl_.requireArgs(i + 1);
         fields_.push_back(field(member, type, std::move(dflt),
                                 [i](const Node& n) { return i < n.args.size() ? &n.args[i] : nullptr; }));
         return *this;
     }
     template <class M, class V>
     Line& addProp(const std::string& key, M L::*member, const ValueOf<V>& type, std::optional<V> dflt, bool required) {
-        for (const auto& p : spec_.props())
-            if (p.first == key) throw std::logic_error("'" + spec_.kind() + "' declares '" + key + "' twice");
-        spec_.prop(key, type.spec, required, dflt ? type.show(*dflt) : std::string());
+        for (const auto& p : decl_.props())
+            if (p.first == key) throw std::logic_error("'" + decl_.kind() + "' declares '" + key + "' twice");
+        decl_.prop(key, type.accepts, required, dflt ? type.show(*dflt) : std::string());
         fields_.push_back(field(member, type, std::move(dflt), [key](const Node& n) { return n.prop(key); }));
         return *this;
     }
 
-    LineSpec& spec_;
+    LineSpec& decl_;
     std::vector<Field> fields_;
     At L::*at_ = nullptr;
 };
@@ -438,7 +438,7 @@ public:
     // What the stage checks before the screen starts (or as a clip kind is bound).
     DataSchema checks() const {
         DataSchema d;
-        for (const auto& e : entries_) d.add(e->spec);
+        for (const auto& e : entries_) d.add(e->decl);
         for (const auto& l : borrowed_) d.add(l);
         return d;
     }
@@ -452,8 +452,8 @@ public:
         for (const Node& n : data.children)
             for (size_t i = 0; i < entries_.size(); ++i) {
                 const Entry& e = *entries_[i];
-                if (e.spec.kind() != n.kind) continue;
-                if (++seen[i] <= e.spec.most() && e.spec.fits(n)) {
+                if (e.decl.kind() != n.kind) continue;
+                if (++seen[i] <= e.decl.most() && e.decl.fits(n)) {
                     e.fill(t, n);
                     filled[i] = true;
                 }
@@ -466,16 +466,16 @@ public:
 
 private:
     struct Entry {
-        Entry(LineSpec s, bool d) : spec(std::move(s)), defaultsWhenAbsent(d) {}
+        Entry(LineSpec s, bool d) : decl(std::move(s)), defaultsWhenAbsent(d) {}
         virtual ~Entry() = default;
         virtual void fill(T& t, const Node& n) const = 0;
         virtual void absent(T& t) const = 0;
-        LineSpec spec;
+        LineSpec decl;
         bool defaultsWhenAbsent;  // a line given once: its fields take their defaults when it is not
     };
     template <class L>
     struct EntryOf : Entry {
-        EntryOf(LineSpec s, bool d, std::function<L&(T&)> t) : Entry(std::move(s), d), line(this->spec), target(std::move(t)) {}
+        EntryOf(LineSpec s, bool d, std::function<L&(T&)> t) : Entry(std::move(s), d), line(this->decl), target(std::move(t)) {}
         void fill(T& t, const Node& n) const override { line.read(target(t), n); }
         void absent(T& t) const override { line.defaults(target(t)); }
         Line<L> line;
@@ -484,16 +484,16 @@ private:
 
     void refuseTwice(const std::string& name) const {
         for (const auto& e : entries_)
-            if (e->spec.kind() == name) throw std::logic_error("the data line '" + name + "' is declared twice");
+            if (e->decl.kind() == name) throw std::logic_error("the data line '" + name + "' is declared twice");
         for (const auto& l : borrowed_)
             if (l.kind() == name) throw std::logic_error("the data line '" + name + "' is declared twice");
     }
     template <class L>
     Line<L>& add(const std::string& name, size_t most, std::function<L&(T&)> target, bool defaultsWhenAbsent) {
         refuseTwice(name);
-        LineSpec spec(name, part_);
-        if (most > 1) spec.many(most);
-        auto e = std::make_shared<EntryOf<L>>(std::move(spec), defaultsWhenAbsent, std::move(target));
+        LineSpec decl(name, part_);
+        if (most > 1) decl.many(most);
+        auto e = std::make_shared<EntryOf<L>>(std::move(decl), defaultsWhenAbsent, std::move(target));
         Line<L>& l = e->line;
         entries_.push_back(std::move(e));
         return l;
@@ -509,7 +509,7 @@ ValueOf<E> value::choice(std::vector<std::pair<std::string, E>> named) {
     std::vector<std::string> words;
     for (const auto& n : named) words.push_back(n.first);
     ValueOf<E> t;
-    t.spec = ValueSpec::choice(std::move(words));
+    t.accepts = ValueSpec::choice(std::move(words));
     t.read = [named](const Value& v) {
         for (const auto& n : named)
             if (n.first == v.text) return n.second;
