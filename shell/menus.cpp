@@ -36,18 +36,21 @@ void ContentsMenu::setup() {
             }
         });
     }
-    int stopFrame = stage::toInt(dataArg(data("stop"), 0, 0));  // bounded by the schema
+    int stopFrame = read(schema()).stopFrame;
     if (stopFrame < 1) {
-        debug(instance().def().sourceFile + ": a contents menu needs its stop frame in its data (stop 61)");
+        debug(file() + ": a contents menu needs its stop frame in its data (stop 61)");
         return;
     }
     root().onFrame(stopFrame, [this] { root().stop(); });
 }
 
-stage::DataSchema ContentsMenu::schema() {
-    stage::DataSchema d;
-    d.line("stop").arg(stage::ValueSpec::integer(1, 100000)).requireArgs(1);
-    return d;
+const stage::Schema<ContentsData>& ContentsMenu::schema() {
+    static const stage::Schema<ContentsData> schema = [] {
+        stage::Schema<ContentsData> s;
+        s.line("stop").arg(&ContentsData::stopFrame, value::integer(1, 100000), stage::required);
+        return s;
+    }();
+    return schema;
 }
 
 }  // namespace courseware

@@ -22,11 +22,15 @@ public:
 
 // A lesson contents menu `caidan`: items `a1`..`a4`, `_back`; its opening animation stops for
 // good on the frame its data gives (`stop 61`).
+struct ContentsData {
+    int stopFrame{};  // 0: not given
+};
+
 class ContentsMenu : public BaseScreen {
 public:
     using BaseScreen::BaseScreen;
     void setup() override;
-    static stage::DataSchema schema();
+    static const stage::Schema<ContentsData>& schema();
     int neirongIndex = 0;
 };
 

@@ -42,6 +42,30 @@ const DataSchema* Registry::schema(const std::string& cls) const {
     return it == schemas_.end() ? nullptr : &it->second;
 }
 
+void Registry::addClipKind(const std::string& cls, ClipKindFactory f, DataSchema schema) {
+    schema.forClipKind(cls);
+    clipSchemas_[cls] = schema;
+    clips_[cls] = [f = std::move(f), schema = std::move(schema)](Clip& c) {
+        const SymbolDef* sym = c.symbol();
+        if (sym && c.scene())
+            for (const Problem& p : schema.problems(sym->data))
+                c.scene()->debug(sym->sourceFile + ":" + std::to_string(p.line) + ": " + p.what);
+        f(c);
+    };
+}
+
+const DataSchema* Registry::clipSchema(const std::string& cls) const {
+    auto it = clipSchemas_.find(cls);
+    return it == clipSchemas_.end() ? nullptr : &it->second;
+}
+
+std::string Registry::dataReference() const {
+    std::vector<KindData> screens, clips;
+    for (const auto& [cls, f] : screens_) screens.push_back({cls, schema(cls)});
+    for (const auto& [cls, f] : clips_) clips.push_back({cls, clipSchema(cls)});
+    return stage::dataReference(screens, clips);
+}
+
 const ClipKindFactory* Registry::clipKind(const std::string& cls) const {
     auto it = clips_.find(cls);
     return it == clips_.end() ? nullptr : &it->second;

@@ -121,23 +121,44 @@ using ClipKindFactory = std::function<void(Clip&)>;
 
 class Registry {
 public:
-    // A screen kind and the screen data it reads; a scene whose data does not fit does not start.
+    // A screen kind and the screen data it reads (none when no schema is given); a scene whose data
+    // does not fit does not start.
     void addScreen(const std::string& cls, ScreenFactory f, DataSchema schema = {}) {
         screens_[cls] = std::move(f);
         schemas_[cls] = std::move(schema);
     }
+    template <class T>
+    void addScreen(const std::string& cls, ScreenFactory f, const Schema<T>& schema) {
+        addScreen(cls, std::move(f), schema.checks());
+    }
+    // A screen kind whose class S takes the scene instance and hands out its schema, S::schema().
+    template <class S>
+    void addScreen(const std::string& cls) {
+        addScreen(cls, screenFactory<S>(), S::schema());
+    }
     const DataSchema* schema(const std::string& cls) const;
-    void addClipKind(const std::string& cls, ClipKindFactory f) { clips_[cls] = std::move(f); }
+    // A clip kind and the data its symbols' `data { ... }` may give (none when no schema is given).
+    // As a symbol is bound to it, whatever does not fit is told on the debug output as
+    // "file:line: what"; the clip kind is bound all the same and reads what fits.
+    void addClipKind(const std::string& cls, ClipKindFactory f, DataSchema schema = {});
+    template <class T>
+    void addClipKind(const std::string& cls, ClipKindFactory f, const Schema<T>& schema) {
+        addClipKind(cls, std::move(f), schema.checks());
+    }
+    const DataSchema* clipSchema(const std::string& cls) const;
     const ScreenFactory* screen(const std::string& cls) const;
     const ClipKindFactory* clipKind(const std::string& cls) const;
     std::vector<std::string> screenKinds() const;
     bool hasScreen(const std::string& c) const { return screens_.count(c) != 0; }
     bool hasClipKind(const std::string& c) const { return clips_.count(c) != 0; }
+    // The data reference of every kind registered (stage/schema.h).
+    std::string dataReference() const;
 
 private:
     std::map<std::string, ScreenFactory> screens_;
     std::map<std::string, DataSchema> schemas_;
     std::map<std::string, ClipKindFactory> clips_;
+    std::map<std::string, DataSchema> clipSchemas_;
 };
 
 // ---- Scene instances -------------------------------------------------------------------------

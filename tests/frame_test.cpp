@@ -62,6 +62,31 @@ TEST(CommonFrame, RuleBySlot) {
     }
 }
 
+// Page buttons are numbers 1 to 5, among which "none" is passed over; any other list keeps the
+// scene from starting.
+TEST(CommonFrame, PageButtonsAreNumbersOneToFiveOrNone) {
+    EXPECT_EQ(configFor("frame slot=tiandi page=2 pages=3 buttons=\"none 3 1\"").buttons, (std::vector<int>{3, 1}));
+    EXPECT_EQ(configFor("frame slot=tiandi page=2 pages=3 buttons=none").buttons, std::vector<int>{});
+    // The buttons given, and the message that refuses them.
+    const std::pair<std::string, std::string> refused[] = {
+        {"7", "t.scene:3:28: 'buttons' of 'frame' should list numbers between 1 and 5, not 7"},
+        {"0 1", "should list numbers between 1 and 5, not 0"},
+        {"1 2 3 4 5 none", "should list at most 5 entries"},
+        {"two", "should list whole numbers, not 'two'"},
+    };
+    for (const auto& [buttons, message] : refused) {
+        SCOPED_TRACE(buttons);
+        Courseware h;
+        std::string err;
+        auto def = h.library->parseScene("scene class=narration\ndata {\n frame slot=tiandi buttons=\"" + buttons + "\"\n}\n",
+                                         "t.scene", "t", err);
+        ASSERT_NE(def, nullptr) << err;
+        stage::SceneInstance inst(*h.stage, def);
+        EXPECT_FALSE(inst.start(h.registry, err));
+        EXPECT_NE(err.find(message), std::string::npos) << err;
+    }
+}
+
 TEST(CommonFrame, StopAllToggleStopsEverySoundFirst) {
     FixtureScreen f("ketang2");
     ASSERT_TRUE(f.loaded());

@@ -7,10 +7,14 @@
 // instruction lengths are read from the spoken files in VOICE_DIR; without them story drift is not
 // checked. With --timing-warnings the two timing rules only warn (another speech engine's voice
 // may run a little longer or shorter, and the program still runs): the build that ./run.sh makes.
+// `contentcheck --write-data-reference FILE` writes the data reference of every kind, from the
+// kinds' declarations, into FILE between its markers (docs/scene-format.md) and checks nothing.
 #include <QGuiApplication>
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <iostream>
+#include <sstream>
 #include <set>
 #include <vector>
 
@@ -132,12 +136,31 @@ private:
     std::set<std::string> seen_;
 };
 
+int writeDataReference(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream doc;
+    doc << in.rdbuf();
+    stage::Registry kinds;
+    courseware::registerKinds(kinds);
+    std::string written = stage::withReference(doc.str(), kinds.dataReference());
+    if (!in || written.empty()) {
+        std::cerr << file << ": no data reference to write (it needs the lines " << stage::kReferenceBegin << " and "
+                  << stage::kReferenceEnd << ")";
+        return 1;
+    }
+    in.close();
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << written;
+    return out ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 2 && args[0] == "--write-data-reference") return writeDataReference(args[1]);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    std::vector<std::string> args(argv + 1, argv + argc);
     bool timingWarns = !args.empty() && args[0] == "--timing-warnings";
     if (timingWarns) args.erase(args.begin());
     std::string content = !args.empty() ? args[0] : stage::defaultContentDir();

@@ -167,7 +167,7 @@ bool BaseScreen::dataSwitch(const stage::Node& n, const std::string& key, bool d
     return dflt;
 }
 
-stage::DataSchema BaseScreen::frameSchema() { return CommonFrame::schema(); }
+stage::DataSchema BaseScreen::frameSchema() { return CommonFrame::schema().checks(); }
 
 int BaseScreen::numberAfter(const std::string& name, size_t prefix) {
     if (name.size() <= prefix) return 0;

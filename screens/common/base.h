@@ -12,6 +12,9 @@
 
 namespace courseware {
 
+// The kinds of value that a kind's schema declares: value::integer(1, 5), value::word() (stage/schema.h).
+namespace value = stage::value;
+
 class BaseScreen : public stage::Screen {
 public:
     using stage::Screen::Screen;
@@ -71,8 +74,16 @@ public:
     // when any is missing.
     bool refuseMissing(int line, const std::vector<std::string>& names) const;
 
-    // The screen data, checked against the kind's schema before the screen starts: the first
-    // node of a kind (or an empty node), or all of them.
+    // The screen data, checked against the kind's schema before the screen starts, as the typed
+    // values of a schema's struct (stage/schema.h).
+    template <class T>
+    T read(const stage::Schema<T>& schema) const {
+        return schema.read(scene_.def().data);
+    }
+
+    // The same data read by key: the first node of a kind (or an empty node), or all of them, and
+    // a value of a node with the reader's own default. Kept for the kinds that still declare their
+    // data as a stage::DataSchema by hand; it goes once every kind reads through a stage::Schema.
     const stage::Node& data(const std::string& kind) const;
     std::vector<const stage::Node*> dataAll(const std::string& kind) const;
     std::string dataText(const stage::Node& n, const std::string& key, const std::string& dflt = {}) const;
@@ -82,7 +93,8 @@ public:
     int dataArgInt(const stage::Node& n, size_t i, int dflt) const;
     bool dataSwitch(const stage::Node& n, const std::string& key, bool dflt) const;
 
-    // The `frame` line that every content screen's data takes (the common screen frame).
+    // The `frame` line that every content screen's data takes (the common screen frame), for the
+    // kinds that declare their data by hand.
     static stage::DataSchema frameSchema();
 
     // The number in an element's name after a prefix of `prefix` characters ("a7" gives 7 with 1).

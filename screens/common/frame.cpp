@@ -4,34 +4,43 @@ namespace courseware {
 
 CommonFrame::CommonFrame(BaseScreen& s) : screen_(s), cfg_(configure(s)) {}
 
-stage::DataSchema CommonFrame::schema() {
-    using V = stage::ValueSpec;
-    stage::DataSchema d;
-    d.line("frame")
-        .prop("slot", V::choice({"mofa", "ketang", "tiandi", "lian1"}), true)
-        .prop("page", V::integer(1, 5))
-        .prop("pages", V::integer(1, 5))
-        .prop("toggle", V::choice({"plain", "traced", "stopfirst", "stopall"}))
-        .prop("buttons", V::list(5))
-        .prop("entry", V::yesno())
-        .prop("narration", V::word())
-        .prop("wireframe", V::integer(1, 1000));
-    return d;
+const stage::Schema<FrameData>& CommonFrame::schema() {
+    static const stage::Schema<FrameData> schema = [] {
+        using Slot = FrameConfig::Slot;
+        stage::Schema<FrameData> d("the common frame");
+        d.line("frame")
+            .prop("slot", &FrameData::slot,
+                  value::choice<Slot>({{"mofa", Slot::Story}, {"ketang", Slot::Ketang}, {"tiandi", Slot::Tiandi}, {"lian1", Slot::Lian}}),
+                  Slot::Tiandi, stage::required)
+            .prop("page", &FrameData::page, value::integer(1, 5), 1)
+            .prop("pages", &FrameData::pages, value::integer(1, 5))
+            .prop("toggle", &FrameData::toggle,
+                  value::choice<Toggle>({{"plain", Toggle::Plain},
+                                         {"traced", Toggle::Traced},
+                                         {"stopfirst", Toggle::StopFirst},
+                                         {"stopall", Toggle::StopAll}}))
+            .prop("buttons", &FrameData::buttons, value::numberList(5, 1, 5, {"none"}))
+            .prop("entry", &FrameData::entry, value::yesno())
+            .prop("narration", &FrameData::narration, value::word())
+            .prop("wireframe", &FrameData::wireFrame, value::integer(1, 1000), 1);
+        return d;
+    }();
+    return schema;
 }
 
 FrameConfig CommonFrame::configure(const BaseScreen& s) {
+    const FrameData d = s.read(schema());
     FrameConfig c;
-    const stage::Node& n = s.data("frame");
-    std::string slot = s.dataText(n, "slot", "tiandi");
-    c.page = s.dataInt(n, "page", 1);
-    c.pages = s.dataInt(n, "pages", c.page);
-    if (slot == "mofa") {
-        c.slot = FrameConfig::Slot::Story;
+    c.slot = d.slot;
+    c.page = d.page;
+    c.pages = d.pages.value_or(d.page);
+    switch (c.slot) {
+    case FrameConfig::Slot::Story:
         c.narration = "s_qj1";
         c.entry = true;
         c.toggle = Toggle::StopFirst;
-    } else if (slot == "ketang") {
-        c.slot = FrameConfig::Slot::Ketang;
+        break;
+    case FrameConfig::Slot::Ketang:
         c.narration = "s_r1";
         if (c.page == 1) {
             c.entry = true;
@@ -41,14 +50,13 @@ FrameConfig CommonFrame::configure(const BaseScreen& s) {
             c.toggle = Toggle::StopAll;
             c.buttons = {1};
         }
-    } else if (slot == "lian1") {
-        c.slot = FrameConfig::Slot::Lian;
+        break;
+    case FrameConfig::Slot::Lian:
         c.narration = "s_g4";
         c.entry = true;
         c.toggle = Toggle::StopFirst;
-    } else {
-        if (slot != "tiandi") s.debug(s.instance().def().sourceFile + ": unknown frame slot '" + slot + "'");
-        c.slot = FrameConfig::Slot::Tiandi;
+        break;
+    case FrameConfig::Slot::Tiandi: {
         c.narration = "sond";
         int k = c.page, p = c.pages;
         if (k == 1) {
@@ -62,26 +70,14 @@ FrameConfig CommonFrame::configure(const BaseScreen& s) {
             c.toggle = Toggle::Plain;
             c.buttons = {k - 1};
         }
+        break;
     }
-    if (const stage::Value* v = n.prop("toggle")) {
-        if (v->text == "plain") c.toggle = Toggle::Plain;
-        else if (v->text == "traced") c.toggle = Toggle::Traced;
-        else if (v->text == "stopfirst") c.toggle = Toggle::StopFirst;
-        else if (v->text == "stopall") c.toggle = Toggle::StopAll;
-        else s.debug(s.instance().def().sourceFile + ": unknown toggle form '" + v->text + "'");
     }
-    if (const stage::Value* v = n.prop("buttons")) {
-        c.buttons.clear();
-        for (const auto& w : BaseScreen::words(v->text)) {
-            if (w == "none") continue;
-            int k = stage::textToInt(w);
-            if (k >= 1 && k <= 5) c.buttons.push_back(k);
-            else s.problem(v->line, "a page button is numbered 1 to 5, not '" + w + "'");
-        }
-    }
-    c.entry = s.dataSwitch(n, "entry", c.entry);
-    if (const stage::Value* v = n.prop("narration")) c.narration = v->text;
-    c.wireFrame = s.dataInt(n, "wireframe", 1);
+    if (d.toggle) c.toggle = *d.toggle;
+    if (d.buttons) c.buttons = *d.buttons;
+    if (d.entry) c.entry = *d.entry;
+    if (d.narration) c.narration = *d.narration;
+    c.wireFrame = d.wireFrame;
     return c;
 }
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,13 +31,33 @@ struct FrameConfig {
     int wireFrame = 1;
 };
 
+// The `frame` line as the scene gives it (the defaults are the schema's).
+struct FrameData {
+    FrameConfig::Slot slot{};
+    int page{};
+    std::optional<int> pages;  // else `page`
+    // Overrides of the rule by slot.
+    std::optional<Toggle> toggle;
+    std::optional<std::vector<int>> buttons;
+    std::optional<bool> entry;
+    std::optional<std::string> narration;
+    int wireFrame{};
+};
+
 class CommonFrame {
 public:
     explicit CommonFrame(BaseScreen& s);
     // Reads the configuration from the screen's data (rule by slot, then overrides).
     static FrameConfig configure(const BaseScreen& s);
     // The data line `frame` that configures it.
-    static stage::DataSchema schema();
+    static const stage::Schema<FrameData>& schema();
+    // A schema for a screen kind's data that takes the `frame` line beside the kind's own lines.
+    template <class T>
+    static stage::Schema<T> framed() {
+        stage::Schema<T> s;
+        s.with(schema());
+        return s;
+    }
     const FrameConfig& config() const { return cfg_; }
 
     // Wires the frame; `restart` and `answer` are the screen kind's handlers (or none).

@@ -5,12 +5,22 @@
 
 namespace courseware {
 
+const stage::Schema<DragSnapData>& DragSnapScreen::schema() {
+    static const stage::Schema<DragSnapData> schema = [] {
+        auto s = CommonFrame::framed<DragSnapData>();
+        presentation::numberedLine(s.line("pieces", &DragSnapData::pieces), "a");
+        s.line("target").prop("name", &DragSnapData::target, value::word(), "b0", stage::required);
+        return s;
+    }();
+    return schema;
+}
+
 void DragSnapScreen::setup() {
-    const stage::Node& p = data("pieces");
-    std::vector<std::string> names = presentation::numbered(dataText(p, "prefix", "a"), 0, dataInt(p, "count", 0));
-    target = dataText(data("target"), "name", "b0");
-    if (names.empty()) debug(instance().def().sourceFile + ": the screen has no pieces");
-    need(target);
+    const DragSnapData d = read(schema());
+    std::vector<std::string> names = presentation::numbered(d.pieces.prefix, 0, d.pieces.count);
+    target_ = d.target;
+    if (names.empty()) debug(file() + ": the screen has no pieces");
+    need(target_);
 
     frame.wire([this] { restartF(); });
     for (const auto& name : names) pieces.add(need(name));
@@ -18,7 +28,7 @@ void DragSnapScreen::setup() {
 }
 
 void DragSnapScreen::upF(stage::Element& piece) {
-    stage::Element& b = need(target);
+    stage::Element& b = need(target_);
     if (overlaps(piece, b)) piece.setPos(b.pos());
 }
 

@@ -16,12 +16,20 @@
 
 #include "screens/common/frame.h"
 #include "screens/common/pieces.h"
+#include "screens/presentation/controls.h"
 
 namespace courseware {
+
+// The screen's data.
+struct DragSnapData {
+    presentation::Numbered pieces;
+    std::string target;
+};
 
 class DragSnapScreen : public BaseScreen {
 public:
     explicit DragSnapScreen(stage::SceneInstance& s) : BaseScreen(s), frame(*this), pieces(*this, Pieces::OnAnother::DropThatOne) {}
+    static const stage::Schema<DragSnapData>& schema();
     void setup() override;
 
     void upF(stage::Element& piece);
@@ -29,7 +37,9 @@ public:
 
     CommonFrame frame;
     Pieces pieces;  // a0..a3, each with its home position (xarr, yarr)
-    std::string target;
+
+private:
+    std::string target_;
 };
 
 }  // namespace courseware

@@ -4,50 +4,51 @@
 
 namespace courseware {
 
-
+const stage::Schema<FrameSelectData>& FrameSelectScreen::schema() {
+    static const stage::Schema<FrameSelectData> schema = [] {
+        using D = FrameSelectData;
+        auto s = CommonFrame::framed<D>();
+        presentation::numberedLine(s.line("choices", &D::choices), "btn")
+            .prop("from", &D::Choices::from, value::integer(0, presentation::kMostNumbered), 0);
+        s.line("show")
+            .prop("offset", &D::offset, value::integer(-1000, 1000), 0)
+            .prop("frame", &D::fixedFrame, value::integer(0, 10000), 0)
+            .prop("hidden", &D::startsHidden, value::yesno(), false);
+        s.line("click").prop("sound", &D::yinxiao, value::word(), "").prop("stopfirst", &D::clickStopsFirst, value::yesno(), false);
+        s.line("restart")
+            .prop("button", &D::restartButton, value::yesno(), true)
+            .prop("stopfirst", &D::restartStopsFirst, value::yesno(), false);
+        s.line("speakers").prop("sounds", &D::speeches, value::list(50), {}).prop("count", &D::speakers, value::integer(0, 50));
+        return s;
+    }();
+    return schema;
+}
 
 void FrameSelectScreen::setup() {
-    const stage::Node& c = data("choices");
-    prefix = dataText(c, "prefix", "btn");
-    from = dataInt(c, "from", 0);
-    choices = presentation::numbered(prefix, from, dataInt(c, "count", 0));
-    if (choices.empty()) debug(instance().def().sourceFile + ": the screen has no choice buttons");
+    data_ = read(schema());
+    const FrameSelectData& d = data_;
+    choices_ = presentation::numbered(d.choices.prefix, d.choices.from, d.choices.count);
+    if (choices_.empty()) debug(file() + ": the screen has no choice buttons");
+    int speakers = d.speakers.value_or(static_cast<int>(d.speeches.size()));
+    if (speakers != static_cast<int>(d.speeches.size()))
+        debug(file() + ": 'speakers' names " + std::to_string(d.speeches.size()) + " sounds for " +
+              std::to_string(speakers) + " speakers");
 
-    const stage::Node& show = data("show");
-    offset = dataInt(show, "offset", 0);
-    fixedFrame = dataInt(show, "frame", 0);
-    startsHidden = dataSwitch(show, "hidden", false);
+    if (!d.yinxiao.empty() && !instance().hasSound(d.yinxiao))
+        debug(file() + ": the click sound '" + d.yinxiao + "' is not in the scene");
+    for (const auto& s : d.speeches)
+        if (!instance().hasSound(s)) debug(file() + ": the speech '" + s + "' is not in the scene");
 
-    const stage::Node& click = data("click");
-    yinxiao = dataText(click, "sound");
-    clickStopsFirst = dataSwitch(click, "stopfirst", false);
-
-    const stage::Node& re = data("restart");
-    restartButton = dataSwitch(re, "button", true);
-    restartStopsFirst = dataSwitch(re, "stopfirst", false);
-
-    const stage::Node& sp = data("speakers");
-    speeches = words(dataText(sp, "sounds"));
-    int speakers = dataInt(sp, "count", static_cast<int>(speeches.size()));
-    if (speakers != static_cast<int>(speeches.size()))
-        debug(instance().def().sourceFile + ": 'speakers' names " + std::to_string(speeches.size()) +
-              " sounds for " + std::to_string(speakers) + " speakers");
-
-    if (!yinxiao.empty() && !instance().hasSound(yinxiao))
-        debug(instance().def().sourceFile + ": the click sound '" + yinxiao + "' is not in the scene");
-    for (const auto& s : speeches)
-        if (!instance().hasSound(s)) debug(instance().def().sourceFile + ": the speech '" + s + "' is not in the scene");
-
-    if (restartButton) frame.wire([this] { restartF(); });
+    if (d.restartButton) frame.wire([this] { restartF(); });
     else frame.wire();
 
-    if (!speeches.empty()) showSpeakerAlone(1, false);
-    else if (startsHidden) needClip("mc").setVisible(false);
-    for (const auto& name : choices) onClick(need(name), [this](stage::Element& b) { btnF(b); });
+    if (!d.speeches.empty()) showSpeakerAlone(1, false);
+    else if (d.startsHidden) needClip("mc").setVisible(false);
+    for (const auto& name : choices_) onClick(need(name), [this](stage::Element& b) { btnF(b); });
 }
 
 void FrameSelectScreen::showSpeakerAlone(int speaker, bool withWords) {
-    for (size_t i = 1; i <= speeches.size(); ++i) {
+    for (size_t i = 1; i <= data_.speeches.size(); ++i) {
         bool on = static_cast<int>(i) == speaker;
         need("ren" + std::to_string(i)).setVisible(on);
         need("words" + std::to_string(i)).setVisible(on && withWords);
@@ -55,33 +56,33 @@ void FrameSelectScreen::showSpeakerAlone(int speaker, bool withWords) {
 }
 
 void FrameSelectScreen::btnF(stage::Element& button) {
-    n = numberAfter(button.name(), prefix.size());
-    if (!speeches.empty()) {
-        int speaker = n - from + 1;
-        if (speaker < 1 || speaker > static_cast<int>(speeches.size())) return;
+    n = numberAfter(button.name(), data_.choices.prefix.size());
+    if (!data_.speeches.empty()) {
+        int speaker = n - data_.choices.from + 1;
+        if (speaker < 1 || speaker > static_cast<int>(data_.speeches.size())) return;
         stopSound(frame.sc);
         showSpeakerAlone(speaker, true);
-        frame.playIntoChannel(speeches[static_cast<size_t>(speaker - 1)]);
+        frame.playIntoChannel(data_.speeches[static_cast<size_t>(speaker - 1)]);
         return;
     }
     stage::Clip& mc = needClip("mc");
-    if (startsHidden) mc.setVisible(true);
-    mc.gotoAndStop(fixedFrame > 0 ? fixedFrame : n + offset);
-    if (!yinxiao.empty()) {
-        if (clickStopsFirst) stopSound(frame.sc);
-        frame.playIntoChannel(yinxiao);
+    if (data_.startsHidden) mc.setVisible(true);
+    mc.gotoAndStop(data_.fixedFrame > 0 ? data_.fixedFrame : n + data_.offset);
+    if (!data_.yinxiao.empty()) {
+        if (data_.clickStopsFirst) stopSound(frame.sc);
+        frame.playIntoChannel(data_.yinxiao);
     }
 }
 
 void FrameSelectScreen::restartF() {
-    if (restartStopsFirst) stopSound(frame.sc);
-    if (!speeches.empty()) {
+    if (data_.restartStopsFirst) stopSound(frame.sc);
+    if (!data_.speeches.empty()) {
         showSpeakerAlone(1, false);
         return;
     }
     stage::Clip& mc = needClip("mc");
     mc.gotoAndStop(1);
-    if (startsHidden) mc.setVisible(false);
+    if (data_.startsHidden) mc.setVisible(false);
 }
 
 }  // namespace courseware

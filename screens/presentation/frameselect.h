@@ -20,6 +20,7 @@
 //                                       `ren1` alone shows (restart leaves the sound playing)
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,25 @@
 
 namespace courseware {
 
+// The screen's data.
+struct FrameSelectData {
+    struct Choices {
+        std::string prefix;
+        int count{}, from{};
+    } choices;
+    int offset{}, fixedFrame{};  // fixedFrame 0: the frame is n + offset
+    bool startsHidden{};
+    std::string yinxiao;  // the click sound, or empty
+    bool clickStopsFirst{};
+    bool restartButton{}, restartStopsFirst{};
+    std::vector<std::string> speeches;  // the two-speaker form's sounds, one per speaker
+    std::optional<int> speakers;        // else one per sound
+};
+
 class FrameSelectScreen : public BaseScreen {
 public:
     explicit FrameSelectScreen(stage::SceneInstance& s) : BaseScreen(s), frame(*this) {}
+    static const stage::Schema<FrameSelectData>& schema();
     void setup() override;
 
     void btnF(stage::Element& button);  // a choice
@@ -38,19 +55,10 @@ public:
     CommonFrame frame;
     int n = 0;  // the number of the choice pressed last
 
-    // The screen's data.
-    std::string prefix;
-    int from = 0;
-    std::vector<std::string> choices;
-    int offset = 0, fixedFrame = 0;  // fixedFrame 0: the frame is n + offset
-    bool startsHidden = false;
-    std::string yinxiao;  // the click sound, or empty
-    bool clickStopsFirst = false;
-    bool restartButton = true, restartStopsFirst = false;
-    std::vector<std::string> speeches;  // the two-speaker form's sounds, one per speaker
-
 private:
     void showSpeakerAlone(int speaker, bool withWords);
+    FrameSelectData data_;
+    std::vector<std::string> choices_;
 };
 
 }  // namespace courseware

@@ -6,22 +6,32 @@
 
 namespace courseware {
 
+const stage::Schema<HighlightData>& HighlightScreen::schema() {
+    static const stage::Schema<HighlightData> schema = [] {
+        using D = HighlightData;
+        auto s = CommonFrame::framed<D>();
+        presentation::numberedLine(s.line("tiles", &D::tiles), "btn");
+        presentation::numberedLine(s.line("players", &D::players), "btnA")
+            .prop("clips", &D::Players::clips, value::word(), "mc");
+        return s;
+    }();
+    return schema;
+}
+
 void HighlightScreen::setup() {
-    const stage::Node& t = data("tiles");
-    tiles = presentation::numbered(dataText(t, "prefix", "btn"), 0, dataInt(t, "count", 0));
-    const stage::Node& p = data("players");
-    playerPrefix = dataText(p, "prefix", "btnA");
-    int count = dataInt(p, "count", 0);
-    players = presentation::numbered(playerPrefix, 0, count);
-    clips = presentation::numbered(dataText(p, "clips", "mc"), 0, count);
+    const HighlightData d = read(schema());
+    tiles = presentation::numbered(d.tiles.prefix, 0, d.tiles.count);
+    playerPrefix = d.players.prefix;
+    players = presentation::numbered(playerPrefix, 0, d.players.count);
+    clips = presentation::numbered(d.players.clips, 0, d.players.count);
     if (tiles.empty() || players.empty())
-        debug(instance().def().sourceFile + ": the screen needs tiles and play buttons");
+        debug(file() + ": the screen needs tiles and play buttons");
     // Every element a highlight clip's actions name must stand beside it.
     for (const auto& c : clips) {
         stage::Clip& clip = needClip(c);
         auto* h = dynamic_cast<HighlightClip*>(clip.behavior.get());
         if (!h) {
-            if (clip.symbol()) debug(instance().def().sourceFile + ": the clip '" + c + "' is not a highlight clip");
+            if (clip.symbol()) debug(file() + ": the clip '" + c + "' is not a highlight clip");
             continue;
         }
         std::set<std::string> names(h->all.begin(), h->all.end());
@@ -29,7 +39,7 @@ void HighlightScreen::setup() {
             for (const auto& a : acts)
                 if (a.kind == HighlightClip::Act::Kind::One) names.insert(a.name);
         for (const auto& n : names)
-            if (!has(n)) debug(instance().def().sourceFile + ": the highlight clip '" + c + "' names '" + n +
+            if (!has(n)) debug(file() + ": the highlight clip '" + c + "' names '" + n +
                                "', which is not on the screen");
     }
 
@@ -68,6 +78,26 @@ void HighlightClip::Setbtn(const std::string& name, double s) const {
     e->setScale(s);
 }
 
+const stage::Schema<HighlightClipData>& HighlightClip::schema() {
+    static const stage::Schema<HighlightClipData> schema = [] {
+        using D = HighlightClipData;
+        using Run = presentation::Numbered;
+        stage::Schema<D> s;
+        s.line("tiles", &D::tiles)
+            .prop("prefix", &Run::prefix, value::word(), "btn")
+            .prop("count", &Run::count,
+                  value::integer(0, kMaxTiles).says("a highlight clip has 0 to " + std::to_string(kMaxTiles) + " tiles"), 0);
+        s.lines("at", &D::actions)
+            .arg(&D::Actions::frame, value::integer(1, kMaxFrame), stage::required)
+            .arg(&D::Actions::text, value::text(), stage::required)
+            .argsSay("'at' takes a frame (1 to " + std::to_string(kMaxFrame) + ") and its actions")
+            .at(&D::Actions::at);
+        return s;
+    }();
+    return schema;
+}
+
+// What does not fit the clip kind's schema is told as the clip is bound (stage::Registry).
 void attachHighlight(stage::Clip& c) {
     if (!c.symbol()) return;
     auto h = std::make_unique<HighlightClip>(c);
@@ -75,28 +105,11 @@ void attachHighlight(stage::Clip& c) {
     auto report = [&](int line, const std::string& what) {
         if (c.scene()) c.scene()->debug(sym.sourceFile + ":" + std::to_string(line) + ": " + what);
     };
-    for (const stage::Node& n : sym.data.children) {
-        if (n.kind == "tiles") {
-            const stage::Value* prefix = n.prop("prefix");
-            const stage::Value* count = n.prop("count");
-            double tiles = count && count->isNumber() ? count->number : 0;
-            if (tiles < 0 || tiles > HighlightClip::kMaxTiles) {
-                report(n.line, "a highlight clip has 0 to " + std::to_string(HighlightClip::kMaxTiles) + " tiles");
-                tiles = 0;
-            }
-            h->all = presentation::numbered(prefix ? prefix->text : "btn", 0, stage::toInt(tiles));
-            continue;
-        }
-        if (n.kind != "at") {
-            report(n.line, "a highlight clip's data has 'tiles' and 'at' lines, not '" + n.kind + "'");
-            continue;
-        }
-        if (n.args.size() < 2 || !n.args[0].isNumber() || n.args[0].number < 1 || n.args[0].number > HighlightClip::kMaxFrame) {
-            report(n.line, "'at' takes a frame (1 to " + std::to_string(HighlightClip::kMaxFrame) + ") and its actions");
-            continue;
-        }
+    const HighlightClipData d = HighlightClip::schema().read(sym.data);
+    h->all = presentation::numbered(d.tiles.prefix, 0, d.tiles.count);
+    for (const auto& line : d.actions) {
         std::vector<HighlightClip::Act> acts;
-        std::string text = n.args[1].text;
+        const std::string& text = line.text;
         size_t i = 0;
         while (i <= text.size()) {
             size_t j = text.find(';', i);
@@ -112,13 +125,13 @@ void attachHighlight(stage::Clip& c) {
                 a.name = w[0];
                 a.scale = scale;
             } else {
-                report(n.line, "a highlight action is 'stop', 'all SCALE' or 'NAME SCALE' (SCALE above 0, at most " +
-                                   std::to_string(HighlightClip::kMaxScale) + ")");
+                report(line.at.line, "a highlight action is 'stop', 'all SCALE' or 'NAME SCALE' (SCALE above 0, at most " +
+                                         std::to_string(HighlightClip::kMaxScale) + ")");
                 continue;
             }
             acts.push_back(a);
         }
-        h->table.emplace_back(stage::toInt(n.args[0].number), std::move(acts));
+        h->table.emplace_back(line.frame, std::move(acts));
     }
     HighlightClip* self = h.get();
     for (const auto& entry : self->table) {

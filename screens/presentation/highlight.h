@@ -33,12 +33,24 @@
 #include <vector>
 
 #include "screens/common/frame.h"
+#include "screens/presentation/controls.h"
 
 namespace courseware {
+
+// The screen's data.
+struct HighlightData {
+    presentation::Numbered tiles;
+    struct Players {
+        std::string prefix;
+        int count{};
+        std::string clips;  // the highlight clips' prefix
+    } players;
+};
 
 class HighlightScreen : public BaseScreen {
 public:
     explicit HighlightScreen(stage::SceneInstance& s) : BaseScreen(s), frame(*this) {}
+    static const stage::Schema<HighlightData>& schema();
     void setup() override;
 
     void bofangF(stage::Element& player);  // play
@@ -51,11 +63,23 @@ public:
     std::string playerPrefix;
 };
 
+// A highlight clip's data.
+struct HighlightClipData {
+    presentation::Numbered tiles;
+    struct Actions {
+        int frame{};
+        std::string text;
+        stage::At at;
+    };
+    std::vector<Actions> actions;  // the `at` lines
+};
+
 // The highlight clip kind.
 struct HighlightClip : stage::Clip::Behavior {
     explicit HighlightClip(stage::Clip& c) : clip(c) {}
     // Bounds of what a highlight clip's data may give.
     static constexpr int kMaxTiles = 200, kMaxFrame = 100000, kMaxScale = 20;
+    static const stage::Schema<HighlightClipData>& schema();
     // Sets the scale of the parent's element `name` to s on both axes.
     void Setbtn(const std::string& name, double s) const;
 

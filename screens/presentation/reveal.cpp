@@ -4,55 +4,53 @@
 
 namespace courseware {
 
+const stage::Schema<RevealData>& RevealScreen::schema() {
+    static const stage::Schema<RevealData> schema = [] {
+        using R = RevealData::Reveal;
+        auto s = CommonFrame::framed<RevealData>();
+        s.line("buttons").prop("prefix", &RevealData::prefix, value::word(), "btn");
+        s.lines("reveal", &RevealData::reveals)
+            .arg(&R::button, value::integer(0, 200), stage::required)
+            .prop("clip", &R::clip, value::word(), stage::required)
+            .prop("by", &R::byFrame, value::choice<bool>({{"visible", false}, {"frame", true}}), false)
+            .prop("to", &R::to, value::frame(), stage::FrameRef{2, {}})
+            .prop("replay", &R::replay, value::integer(0, 10000), 0);
+        return s;
+    }();
+    return schema;
+}
+
 void RevealScreen::setup() {
-    const std::string& file = instance().def().sourceFile;
-    prefix = dataText(data("buttons"), "prefix", "btn");
-    for (const stage::Node* node : dataAll("reveal")) {
-        Reveal r;
-        r.button = dataArgInt(*node, 0, 0);
-        r.clip = dataText(*node, "clip");
-        std::string by = dataText(*node, "by", "visible");
-        if (by != "visible" && by != "frame")
-            debug(file + ":" + std::to_string(node->line) + ": a reveal goes by=visible or by=frame, not '" + by + "'");
-        r.byFrame = by == "frame";
-        if (const stage::Value* to = node->prop("to")) {
-            if (to->isNumber()) r.toFrame = stage::toInt(to->number);
-            else r.toLabel = to->text;
-        }
-        r.replay = dataInt(*node, "replay", 0);
-        if (r.clip.empty()) {
-            debug(file + ":" + std::to_string(node->line) + ": a reveal needs clip=NAME");
-            continue;
-        }
+    data_ = read(schema());
+    for (const auto& r : data_.reveals) {
         stage::Clip& c = needClip(r.clip);
-        if (!r.toLabel.empty() && c.symbol() && !c.frameOf(r.toLabel))
-            debug(file + ": the clip '" + r.clip + "' has no frame labelled '" + r.toLabel + "'");
-        reveals.push_back(r);
+        if (!r.to.label.empty() && c.symbol() && !c.frameOf(r.to.label))
+            debug(file() + ": the clip '" + r.clip + "' has no frame labelled '" + r.to.label + "'");
     }
-    if (reveals.empty()) debug(file + ": the screen reveals nothing");
+    if (data_.reveals.empty()) debug(file() + ": the screen reveals nothing");
 
     frame.wire([this] { restartF(); });
-    for (const Reveal& r : reveals)
+    for (const auto& r : data_.reveals)
         if (!r.byFrame) needClip(r.clip).setVisible(false);
     std::set<int> wired;
-    for (const Reveal& r : reveals)
+    for (const auto& r : data_.reveals)
         if (wired.insert(r.button).second)
-            onClick(need(prefix + std::to_string(r.button)), [this](stage::Element& b) { btnF(b); });
+            onClick(need(data_.prefix + std::to_string(r.button)), [this](stage::Element& b) { btnF(b); });
 }
 
 void RevealScreen::btnF(stage::Element& button) {
-    n = numberAfter(button.name(), prefix.size());
-    for (const Reveal& r : reveals) {
+    n = numberAfter(button.name(), data_.prefix.size());
+    for (const auto& r : data_.reveals) {
         if (r.button != n) continue;
         stage::Clip& c = needClip(r.clip);
         if (!r.byFrame) c.setVisible(true);
-        else if (!r.toLabel.empty()) c.gotoAndStop(r.toLabel);
-        else c.gotoAndStop(r.toFrame);
+        else if (!r.to.label.empty()) c.gotoAndStop(r.to.label);
+        else c.gotoAndStop(r.to.number);
     }
 }
 
 void RevealScreen::restartF() {
-    for (const Reveal& r : reveals) {
+    for (const auto& r : data_.reveals) {
         stage::Clip& c = needClip(r.clip);
         if (!r.byFrame) c.setVisible(false);
         else if (r.replay > 0) c.gotoAndPlay(r.replay);

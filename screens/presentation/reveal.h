@@ -22,9 +22,23 @@
 
 namespace courseware {
 
+// The screen's data.
+struct RevealData {
+    struct Reveal {
+        int button{};
+        std::string clip;
+        bool byFrame{};        // else by visibility
+        stage::FrameRef to;    // the revealed frame
+        int replay{};          // restart plays from this frame; 0: restart stops on frame 1
+    };
+    std::string prefix;
+    std::vector<Reveal> reveals;
+};
+
 class RevealScreen : public BaseScreen {
 public:
     explicit RevealScreen(stage::SceneInstance& s) : BaseScreen(s), frame(*this) {}
+    static const stage::Schema<RevealData>& schema();
     void setup() override;
 
     void btnF(stage::Element& button);
@@ -33,16 +47,8 @@ public:
     CommonFrame frame;
     int n = 0;  // the number of the button pressed last
 
-    struct Reveal {
-        int button = 0;
-        std::string clip;
-        bool byFrame = false;  // else by visibility
-        int toFrame = 2;       // the revealed frame, when no label is given
-        std::string toLabel;
-        int replay = 0;        // restart plays from this frame; 0: restart stops on frame 1
-    };
-    std::string prefix;
-    std::vector<Reveal> reveals;
+private:
+    RevealData data_;
 };
 
 }  // namespace courseware

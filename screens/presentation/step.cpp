@@ -2,6 +2,8 @@
 
 #include <set>
 
+#include "screens/presentation/controls.h"
+
 namespace courseware {
 
 namespace {
@@ -22,33 +24,40 @@ void go(stage::Clip& c, const std::string& where, bool play) {
 
 }  // namespace
 
-void StepScreen::setup() {
-    const std::string& file = instance().def().sourceFile;
-    const stage::Node& s = data("steps");
-    prefix = dataText(s, "prefix", "btn");
-    count = dataInt(s, "count", 0);
-    std::string wiring = dataText(s, "wiring", "grow");
-    if (wiring != "grow" && wiring != "handover")
-        debug(file + ": 'wiring' is grow or handover, not '" + wiring + "'");
-    handover = wiring == "handover";
-    if (count < 1) debug(file + ": the screen has no step buttons");
+const stage::Schema<StepData>& StepScreen::schema() {
+    static const stage::Schema<StepData> schema = [] {
+        using S = StepData::Step;
+        auto s = CommonFrame::framed<StepData>();
+        presentation::numberedLine(s.line("steps"), "btn")
+            .prop("wiring", &StepData::handover, value::choice<bool>({{"grow", false}, {"handover", true}}), false);
+        s.lines("step", &StepData::steps)
+            .arg(&S::index, value::integer(0, 200), stage::required)
+            .prop("clip", &S::clip, value::word(), "mc")
+            .prop("play", &S::playFrom, value::word(), "")
+            .prop("stop", &S::stopAt, value::word(), "")
+            .prop("show", &S::show, value::list(200), {})
+            .at(&S::at);
+        return s;
+    }();
+    return schema;
+}
 
-    for (const stage::Node* node : dataAll("step")) {
-        int i = dataArgInt(*node, 0, -1);
-        if (i < 0 || i >= count) {
-            debug(file + ":" + std::to_string(node->line) + ": no step button for step " + std::to_string(i));
+void StepScreen::setup() {
+    data_ = read(schema());
+    const int count = data_.count;
+    if (count < 1) debug(file() + ": the screen has no step buttons");
+
+    for (const Step& line : data_.steps) {
+        if (line.index >= count) {
+            debug(file() + ":" + std::to_string(line.at.line) + ": no step button for step " + std::to_string(line.index));
             continue;
         }
-        Step& st = steps[i];
-        st.clip = dataText(*node, "clip", "mc");
-        st.playFrom = dataText(*node, "play");
-        st.stopAt = dataText(*node, "stop");
-        st.show = words(dataText(*node, "show"));
+        const Step& st = steps[line.index] = line;
         if (!st.playFrom.empty() || !st.stopAt.empty()) {
             stage::Clip& c = needClip(st.clip);
             for (const std::string& w : {st.playFrom, st.stopAt})
                 if (!w.empty() && !isFrameNumber(w) && c.symbol() && !c.frameOf(w))
-                    debug(file + ": the clip '" + st.clip + "' has no frame labelled '" + w + "'");
+                    debug(file() + ": the clip '" + st.clip + "' has no frame labelled '" + w + "'");
         }
         for (const auto& e : st.show) need(e);
     }
@@ -56,13 +65,13 @@ void StepScreen::setup() {
     frame.wire([this] { restartF(); });
     for (const auto& [i, st] : steps)
         for (const auto& e : st.show) need(e).setVisible(false);
-    for (int i = 0; i < count; ++i) need(prefix + std::to_string(i));
+    for (int i = 0; i < count; ++i) need(data_.prefix + std::to_string(i));
     wire(0);
 }
 
 void StepScreen::wire(int step) {
-    if (step < 0 || step >= count || wired(step)) return;
-    stage::Element& b = need(prefix + std::to_string(step));
+    if (step < 0 || step >= data_.count || wired(step)) return;
+    stage::Element& b = need(data_.prefix + std::to_string(step));
     handlers_[step] = onClick(b, [this](stage::Element& e) { btnF(e); });
 }
 
@@ -74,8 +83,8 @@ void StepScreen::unwire(int step) {
 }
 
 void StepScreen::btnF(stage::Element& button) {
-    n = numberAfter(button.name(), prefix.size());
-    if (handover && n + 1 < count) unwire(n);
+    n = numberAfter(button.name(), data_.prefix.size());
+    if (data_.handover && n + 1 < data_.count) unwire(n);
     wire(n + 1);
     auto it = steps.find(n);
     if (it == steps.end()) return;
@@ -86,9 +95,9 @@ void StepScreen::btnF(stage::Element& button) {
 }
 
 void StepScreen::restartF() {
-    if (handover) {
+    if (data_.handover) {
         wire(0);
-        for (int i = 1; i < count; ++i) unwire(i);
+        for (int i = 1; i < data_.count; ++i) unwire(i);
     }
     std::set<std::string> clips;
     for (const auto& [i, st] : steps)

@@ -24,9 +24,25 @@
 
 namespace courseware {
 
+// The screen's data.
+struct StepData {
+    struct Step {
+        int index{};
+        std::string clip;
+        std::string playFrom, stopAt;  // a frame number or a label; empty: none
+        std::vector<std::string> show;
+        stage::At at;
+    };
+    std::string prefix;
+    int count{};
+    bool handover{};
+    std::vector<Step> steps;  // as the lines give them
+};
+
 class StepScreen : public BaseScreen {
 public:
     explicit StepScreen(stage::SceneInstance& s) : BaseScreen(s), frame(*this) {}
+    static const stage::Schema<StepData>& schema();
     void setup() override;
 
     void btnF(stage::Element& button);  // one step
@@ -36,19 +52,13 @@ public:
     CommonFrame frame;
     int n = 0;  // the number of the step pressed last
 
-    struct Step {
-        std::string clip;
-        std::string playFrom, stopAt;  // a frame number or a label; empty: none
-        std::vector<std::string> show;
-    };
-    std::string prefix;
-    int count = 0;
-    bool handover = false;
-    std::map<int, Step> steps;
+    using Step = StepData::Step;
+    std::map<int, Step> steps;  // by step: the last line given for it
 
 private:
     void wire(int step);
     void unwire(int step);
+    StepData data_;
     std::map<int, stage::Connection> handlers_;  // step -> its button's click handler
 };
 
