@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "screens/common/frame.h"
 #include "screens/common/pens.h"
 
 namespace courseware {
@@ -17,8 +18,9 @@ public:
     explicit ColourCells(BaseScreen& s) : s_(s) {}
     // The cells prefix + number for the numbers from `from` on.
     void add(const std::string& prefix, int from, int count);
-    // Reports every cell but `except` with fewer than `frames` frames (the colours it is sent to).
-    void requireFrames(int frames, int except = -1) const;
+    // Reports every cell but `except` with fewer than `frames` frames (the colours it is sent to),
+    // naming the data line at `line`.
+    void requireFrames(int line, int frames, int except = -1) const;
     // A click on a cell calls `clicked` with the cell's number; wiring again changes nothing.
     void wire(std::function<void(int, stage::Clip&)> clicked);
     void unwire();
@@ -39,10 +41,6 @@ public:
         int line = 0;
     };
     bool holds(const Run& r) const;
-
-    // The runs of a screen's `run` lines: `run 0-18 frame=2`, `run 24-34 frame=1`, `run 0-23 not=1`.
-    static std::vector<Run> readRuns(const BaseScreen& s, const ColourCells& cells);
-    static void declareRuns(stage::DataSchema& d);
 
 private:
     BaseScreen& s_;
@@ -68,6 +66,23 @@ private:
     std::vector<stage::Handle<stage::Clip>> swatches_;
     std::string prefix_;
 };
+
+// A colour kind's schema, built once: the common frame and the lines `declare` adds to it.
+template <class D, class F>
+const stage::Schema<D>& framedOnce(F declare) {
+    static const stage::Schema<D> schema = [&] {
+        auto s = CommonFrame::framed<D>();
+        declare(s);
+        return s;
+    }();
+    return schema;
+}
+
+// A data line that gives one count from 1 to `most`, which must be given: `pens 3`, `swatches 5`.
+template <class D>
+stage::Line<D>& countLine(stage::Schema<D>& s, const std::string& name, int D::*field, int most) {
+    return s.line(name).arg(field, value::integer(1, most), stage::required);
+}
 
 // Adds the pens prefix + number, for `count` numbers from `from` on, to a pen set.
 void addPens(BaseScreen& s, PenSet& pens, const std::string& prefix, int from, int count);
