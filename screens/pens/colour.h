@@ -38,7 +38,6 @@ public:
     struct Run {
         int first = 0, last = 0, frame = 1;
         bool other = false;
-        int line = 0;
     };
     bool holds(const Run& r) const;
 

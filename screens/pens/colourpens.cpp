@@ -89,7 +89,6 @@ void ColourPenScreen::readRuns() {
         ColourCells::Run r;
         r.first = line.cells.value.from;
         r.last = line.cells.value.to;
-        r.line = line.at.line;
         r.other = line.other.has_value();
         r.frame = r.other ? *line.other : *line.frame;
         if (!cells_.cell(r.first) || !cells_.cell(r.last)) {
