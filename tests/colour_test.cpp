@@ -2,6 +2,8 @@
 // (bar chart, swatch colouring, pair colouring), run on their real scenes through the shell and
 // driven with the pointer as a child would: crayons picked up and carried, cells clicked, tiles and
 // pieces dragged.
+#include <algorithm>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -713,6 +715,64 @@ TEST(ColourContent, TheChartsPicturesCountWhatTheKeysWant) {
         auto inside = [&](const std::string& piece) { return pictures(*c.el(piece), QRectF(0, 0, 1280, 720)); };
         EXPECT_EQ(inside(c.s->targets()[0].want).count(fruit[most]), 1u) << "the gold star takes the most";
         EXPECT_EQ(inside(c.s->targets()[1].want).count(fruit[fewest]), 1u) << "the silver star takes the fewest";
+    }
+}
+
+// ---- What the colour screens tell of faulty data ------------------------------------------------
+
+// A real colour page with one line written otherwise: the screen tells what is wrong, naming the
+// line where one stands for it, and still starts (or is refused where it can never be right).
+TEST(ColourData, AFaultyLineIsToldAtItsLine) {
+    struct Case {
+        const char* path;
+        const char* from;
+        const char* to;
+        const char* message;  // after "FILE:LINE: ", or after "FILE: " when `line` is false; "" for none
+        bool line;
+        bool starts;
+    } cases[] = {
+        {"menu/lession4/tiandi1", "run 0-18 frame=2", "run 0-18 frame=2 not=1",
+         "a run takes frame=N (every cell shows N) or not=N (no cell shows N)", true, true},
+        {"menu/lession4/tiandi1", "run 19-40 frame=3", "run 19-40", "a run takes frame=N (every cell shows N) or not=N", true,
+         true},
+        {"menu/lession4/tiandi1", "run 41-53 frame=1", "run 41-60 frame=1", "the run 41-60 goes beyond the colour cells s0..s53",
+         true, true},
+        {"menu/lession10/tiandi1", "run 24-34 frame=1", "run 34 frame=1", "", true, true},  // one cell is a run
+        {"menu/lession10/tiandi1", "run 24-34 frame=1", "run 24-35 frame=1", "the run 24-35 goes beyond the colour cells s0..s34",
+         true, true},
+        {"menu/lession4/tiandi1", "colours count=54 offset=0", "colours count=54 offset=2",
+         "the colour cell 's0' has 3 frames, but its colours need 5", false, true},
+        {"menu/lession4/tiandi1", "run 0-18 frame=2\n  run 19-40 frame=3\n  run 41-53 frame=1", "",
+         "the screen judges no colour run", false, true},
+        {"menu/lession10/lian1", "whites \"3 7 5 9\"", "whites \"3 7 5\"", "the bar chart has 4 columns but 3 white counts", true,
+         true},
+        {"menu/lession18/tiandi4", "key \"2 6 3 5 4\"", "key \"\"", "the screen needs the frame of each cell: key \"2 6 3 5 4\"",
+         true, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.path) + ": " + k.to);
+        std::ifstream in(stage::defaultContentDir() + "/" + k.path + ".scene", std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        size_t at = text.find(k.from);
+        ASSERT_NE(at, std::string::npos) << "the page no longer holds " << k.from;
+        text.replace(at, std::string(k.from).size(), k.to);
+        int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
+        const std::string file = "content/t.scene";
+        std::string told = file + (k.line ? ":" + std::to_string(line) : std::string()) + ": " + k.message;
+
+        stage::Headless h(courseware::registerKinds);
+        std::string err;
+        ASSERT_NE(h.library->addScene("t", text, err), nullptr) << err;
+        h.load("t");
+        bool said = false, elsewhere = false;  // the message, and it (or, without one, any) told otherwise
+        for (const auto& l : h.debugLines()) {
+            if (l.rfind(file, 0) != 0) continue;
+            if (*k.message && l.rfind(told, 0) == 0) said = true;
+            else if (!*k.message || l.find(k.message) != std::string::npos) elsewhere = true;
+        }
+        EXPECT_EQ(said, *k.message != 0) << told;
+        EXPECT_FALSE(elsewhere) << (h.debugLines().empty() ? "" : h.debugLines().back());
+        EXPECT_EQ(h.top()->holdsScene(), k.starts);
     }
 }
 

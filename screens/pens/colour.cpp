@@ -8,12 +8,12 @@ void ColourCells::add(const std::string& prefix, int from, int count) {
     for (int i = 0; i < count; ++i) cells_.emplace_back(&s_.needClip(prefix + std::to_string(from + i)));
 }
 
-void ColourCells::requireFrames(int line, int frames, int except) const {
+void ColourCells::requireFrames(int frames, int except) const {
     for (int n = from_; n < from_ + count(); ++n) {
         stage::Clip* c = cell(n);
         if (c && n != except && c->totalFrames() < frames)
-            s_.problem(line, "the colour cell '" + c->name() + "' has " + std::to_string(c->totalFrames()) +
-                                 " frames, but its colours need " + std::to_string(frames));
+            s_.problem("the colour cell '" + c->name() + "' has " + std::to_string(c->totalFrames()) +
+                       " frames, but its colours need " + std::to_string(frames));
     }
 }
 

@@ -18,9 +18,8 @@ public:
     explicit ColourCells(BaseScreen& s) : s_(s) {}
     // The cells prefix + number for the numbers from `from` on.
     void add(const std::string& prefix, int from, int count);
-    // Reports every cell but `except` with fewer than `frames` frames (the colours it is sent to),
-    // naming the data line at `line`.
-    void requireFrames(int line, int frames, int except = -1) const;
+    // Reports every cell but `except` with fewer than `frames` frames (the colours it is sent to).
+    void requireFrames(int frames, int except = -1) const;
     // A click on a cell calls `clicked` with the cell's number; wiring again changes nothing.
     void wire(std::function<void(int, stage::Clip&)> clicked);
     void unwire();

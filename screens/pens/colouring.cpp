@@ -112,7 +112,7 @@ void SwatchColourScreen::setup() {
     swatches_.add("color", count);
     swatches_.wire([this](int c) { colour_ = c; });  // colorChoose
     cells_.add("btn", 0, static_cast<int>(data_.key.size()));
-    cells_.requireFrames(data_.keyAt.line, count + 1);
+    cells_.requireFrames(count + 1);
     cells_.wire([this](int, stage::Clip& cell) { onCellClicked(cell); });
     if (data_.key.empty()) problem(data_.keyAt.line, "the screen needs the frame of each cell: key \"2 6 3 5 4\"");
     refuseUnmeetable();
@@ -161,7 +161,7 @@ const stage::Schema<PairColourData>& PairColourScreen::schema() {
     using D = PairColourData;
     return framedOnce<D>([](stage::Schema<D>& s) {
         countLine(s, "pens", &D::pens, 9);
-        countLine(s, "pairs", &D::pairs, 9).at(&D::pairsAt);
+        countLine(s, "pairs", &D::pairs, 9);
     });
 }
 
@@ -175,7 +175,7 @@ void PairColourScreen::setup() {
             static_cast<stage::Clip*>(p)->gotoAndStop(k + 1);
     pens_.wire([this](int k) { onPenPicked(k); });
     cells_.add("b", 0, 2 * data_.pairs + 1);
-    cells_.requireFrames(data_.pairsAt.line, penCount + 1);
+    cells_.requireFrames(penCount + 1);
     cells_.wire([this](int, stage::Clip& cell) { onCellClicked(cell); });
     onClick(need("penBoard"), [this](stage::Element&) { onTrayClicked(); });
 }

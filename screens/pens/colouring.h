@@ -116,7 +116,6 @@ private:
 struct PairColourData {
     int pens{};
     int pairs{};
-    stage::At pairsAt;
 };
 
 class PairColourScreen : public BaseScreen {

@@ -22,8 +22,7 @@ const stage::Schema<ColourPenData>& ColourPenScreen::schema() {
             .prop("prefix", &C::prefix, value::word(), "s")
             .prop("from", &C::from, value::integer(0, 999), 0)
             .prop("count", &C::count, value::integer(1, 999), stage::required)
-            .prop("offset", &C::offset, value::integer(0, 9), 0)
-            .at(&C::at);
+            .prop("offset", &C::offset, value::integer(0, 9), 0);
         s.lines("run", &D::runs)
             .arg(&R::cells, value::span(0, 999), stage::required)
             .prop("frame", &R::frame, value::integer(1, 99))
@@ -64,10 +63,10 @@ void ColourPenScreen::setup() {
     addPens(*this, pens_, "mcPen", 1, penCount);
     pens_.wire([this](int k) { onPenPicked(k); });
     cells_.add(c.prefix, c.from, c.count);
-    cells_.requireFrames(c.at.line, penCount + c.offset);
+    cells_.requireFrames(penCount + c.offset);
     cells_.wire([this](int, stage::Clip& cell) { onCellClicked(cell); });
     readRuns();
-    if (runs_.empty()) problem(dataLine(), "the screen judges no colour run");
+    if (runs_.empty()) problem("the screen judges no colour run");
 
     if (!dataAll("tiles").empty()) {
         fill_ = std::make_unique<TileFill>(*this, TileFillData::params(*this));
@@ -76,7 +75,7 @@ void ColourPenScreen::setup() {
         TileFillData::refuseUnmeetable(*this, *fill_, rules_);
     }
     if (data_.pieces) readPieces();
-    if (!fill_ && targets_.empty()) problem(dataLine(), "the screen has neither answer cells nor pieces on targets");
+    if (!fill_ && targets_.empty()) problem("the screen has neither answer cells nor pieces on targets");
 }
 
 // The runs of the `run` lines: `run 0-18 frame=2`, `run 24-34 frame=1`, `run 0-23 not=1`.

@@ -47,7 +47,6 @@ struct ColourPenData {
         std::string prefix;
         int from{}, count{};
         int offset{};  // pen k gives frame k + offset
-        stage::At at;
     };
     struct RunLine {
         stage::Given<stage::Span> cells;
@@ -106,7 +105,6 @@ private:
     void onRestart();                       // restartF
     void readRuns();
     void readPieces();
-    int dataLine() const { return instance().def().data.line; }
 
     CommonFrame frame_;
     AnswerCheck check_;

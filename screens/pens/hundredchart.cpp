@@ -14,8 +14,7 @@ const stage::Schema<HundredChartData>& HundredChartScreen::schema() {
         s.line("colours", &D::colours)
             .prop("prefix", &C::prefix, value::word(), "s")
             .prop("from", &C::from, value::integer(0, 999), 1)
-            .prop("count", &C::count, value::integer(1, 999), stage::required)
-            .at(&C::at);
+            .prop("count", &C::count, value::integer(1, 999), stage::required);
     });
 }
 
@@ -33,7 +32,7 @@ void HundredChartScreen::setup() {
     pens_.wire([this](int k) { enterPenMode(k); });
     const HundredChartData::Colours& c = data_.colours;
     cells_.add(c.prefix, c.from, c.count);
-    cells_.requireFrames(c.at.line, penCount, kSticker);
+    cells_.requireFrames(penCount, kSticker);
     onClick(need("kuang"), [this](stage::Element&) { enterTileMode(); });
 
     // In pen mode the chart cells lie above the copies: a copy dragged over them and released
@@ -75,8 +74,7 @@ void HundredChartScreen::onCellClicked(int n, stage::Clip& cell) {
     const char* overlay = pens_.penID == 2 ? "mc2" : "mc3";
     if (stage::Element* o = cell.find(overlay)) o->setAlpha(1);
     else
-        problem(data_.colours.at.line,
-                "the cell s" + std::to_string(kSticker) + " has no overlay '" + overlay + "' on frame 2");
+        problem("the cell s" + std::to_string(kSticker) + " has no overlay '" + overlay + "' on frame 2");
     debug(pens_.penID == 2 ? "aa" : "bb");
 }
 

@@ -28,7 +28,6 @@ struct HundredChartData {
     struct Colours {
         std::string prefix;
         int from{}, count{};
-        stage::At at;
     } colours;
 };
 
