@@ -723,6 +723,9 @@ TEST(ColourContent, TheChartsPicturesCountWhatTheKeysWant) {
 // A real colour page with one line written otherwise: the screen tells what is wrong, naming the
 // line where one stands for it, and still starts (or is refused where it can never be right).
 TEST(ColourData, AFaultyLineIsToldAtItsLine) {
+    const char* kBalloon = "menu/lession4/tiandi1";
+    const char* kBars = "menu/lession10/tiandi1";
+    const char* kRunTakes = "a run takes frame=N (every cell shows N) or not=N (no cell shows N)";
     struct Case {
         const char* path;
         const char* from;
@@ -731,21 +734,20 @@ TEST(ColourData, AFaultyLineIsToldAtItsLine) {
         bool line;
         bool starts;
     } cases[] = {
-        {"menu/lession4/tiandi1", "run 0-18 frame=2", "run 0-18 frame=2 not=1",
-         "a run takes frame=N (every cell shows N) or not=N (no cell shows N)", true, true},
-        {"menu/lession4/tiandi1", "run 19-40 frame=3", "run 19-40", "a run takes frame=N (every cell shows N) or not=N", true,
-         true},
-        {"menu/lession4/tiandi1", "run 41-53 frame=1", "run 41-60 frame=1", "the run 41-60 goes beyond the colour cells s0..s53",
-         true, true},
-        {"menu/lession10/tiandi1", "run 24-34 frame=1", "run 34 frame=1", "", true, true},  // one cell is a run
-        {"menu/lession10/tiandi1", "run 24-34 frame=1", "run 24-35 frame=1", "the run 24-35 goes beyond the colour cells s0..s34",
-         true, true},
-        {"menu/lession4/tiandi1", "colours count=54 offset=0", "colours count=54 offset=2",
+        // The colour fill-in's balloon, s0..s53 in three pens.
+        {kBalloon, "run 0-18 frame=2", "run 0-18 frame=2 not=1", kRunTakes, true, true},
+        {kBalloon, "run 19-40 frame=3", "run 19-40", kRunTakes, true, true},
+        {kBalloon, "run 41-53 frame=1", "run 41-60 frame=1", "the run 41-60 goes beyond the colour cells s0..s53", true, true},
+        {kBalloon, "colours count=54 offset=0", "colours count=54 offset=2",
          "the colour cell 's0' has 3 frames, but its colours need 5", false, true},
-        {"menu/lession4/tiandi1", "run 0-18 frame=2\n  run 19-40 frame=3\n  run 41-53 frame=1", "",
-         "the screen judges no colour run", false, true},
-        {"menu/lession10/lian1", "whites \"3 7 5 9\"", "whites \"3 7 5\"", "the bar chart has 4 columns but 3 white counts", true,
+        {kBalloon, "run 0-18 frame=2\n  run 19-40 frame=3\n  run 41-53 frame=1", "", "the screen judges no colour run", false,
          true},
+        // The colour-drag's bars, s0..s34.
+        {kBars, "run 24-34 frame=1", "run 34 frame=1", "", true, true},  // one cell is a run
+        {kBars, "run 24-34 frame=1", "run 24-35 frame=1", "the run 24-35 goes beyond the colour cells s0..s34", true, true},
+        // The bar chart and the kites.
+        {"menu/lession10/lian1", "whites \"3 7 5 9\"", "whites \"3 7 5\"", "the bar chart has 4 columns but 3 white counts",
+         true, true},
         {"menu/lession18/tiandi4", "key \"2 6 3 5 4\"", "key \"\"", "the screen needs the frame of each cell: key \"2 6 3 5 4\"",
          true, false},
     };

@@ -63,10 +63,10 @@ public:
     const std::vector<int>& whites() const { return data_.whites; }
 
 private:
-    void onSwatchChosen(int k);              // colorChoose
+    void onSwatchChosen(int k);  // colorChoose
     void onCellClicked(stage::Element& cell);  // shangse
-    bool countWhites();                      // jisuan: the white counts on the debug output, judged
-    void onRestart();                        // restartF
+    bool countWhites();  // jisuan: the white counts on the debug output, judged
+    void onRestart();  // restartF
     // The tint that draws every pixel in one colour: multipliers 0, the colour's components as offsets.
     static stage::Tint tintOf(unsigned rgb);
 
@@ -76,8 +76,8 @@ private:
     BarChartData data_;
     std::vector<stage::Tint> tints_;  // colorArr
     std::vector<Column> columns_;
-    int chosen_ = 0;              // colorID: the swatch chosen last
-    bool anyChosen_ = false;      // isSe: a swatch has been chosen
+    int chosen_ = 0;  // colorID: the swatch chosen last
+    bool anyChosen_ = false;  // isSe: a swatch has been chosen
     std::vector<stage::Handle<>> all_;
 };
 
@@ -100,8 +100,8 @@ public:
 
 private:
     void onCellClicked(stage::Clip& cell);  // btnF
-    bool judgeCells();                      // jisuan
-    void onRestart();                       // restartF
+    bool judgeCells();  // jisuan
+    void onRestart();  // restartF
     void refuseUnmeetable() const;
 
     CommonFrame frame_;
@@ -131,11 +131,11 @@ public:
     int pairs() const { return data_.pairs; }
 
 private:
-    void onPenPicked(int k);                // colorChoose
-    void onTrayClicked();                   // fangxia: the pen is put down
+    void onPenPicked(int k);  // colorChoose
+    void onTrayClicked();  // fangxia: the pen is put down
     void onCellClicked(stage::Clip& cell);  // tuseFun
-    bool judgePairs();                      // jisuan
-    void onRestart();                       // restartF
+    bool judgePairs();  // jisuan
+    void onRestart();  // restartF
 
     CommonFrame frame_;
     AnswerCheck check_;

@@ -78,7 +78,7 @@ public:
     static stage::DataSchema checks();
 
     struct Target {
-        CellPile on;       // the target and the pieces lying on it; it reads the top one
+        CellPile on;  // the target and the pieces lying on it; it reads the top one
         std::string want;  // the piece that must lie on it
     };
 
@@ -97,12 +97,12 @@ public:
     const std::vector<Target>& targets() const { return targets_; }  // guoArr
 
 private:
-    void onPenPicked(int k);                // penChoose
+    void onPenPicked(int k);  // penChoose
     void onCellClicked(stage::Clip& cell);  // shangse (seFun on the colour-drag screen)
     void onPieceReleased(stage::Element& piece);  // upF
-    bool judgeRuns();                       // checkSe: every colour run holds
-    bool judgeOther();                      // jisuan: the answer cells' key check, or the pieces check
-    void onRestart();                       // restartF
+    bool judgeRuns();  // checkSe: every colour run holds
+    bool judgeOther();  // jisuan: the answer cells' key check, or the pieces check
+    void onRestart();  // restartF
     void readRuns();
     void readPieces();
 

@@ -50,10 +50,10 @@ public:
     int lastCellClicked() const { return lastCell_; }
 
 private:
-    void enterPenMode(int k);               // penChoose
-    void enterTileMode();                   // fangxia
+    void enterPenMode(int k);  // penChoose
+    void enterTileMode();  // fangxia
     void onCellClicked(int n, stage::Clip& cell);  // shangse
-    void onRestart();                       // restartF
+    void onRestart();  // restartF
 
     CommonFrame frame_;
     PenSet pens_;
