@@ -775,3 +775,41 @@ TEST(Dice, BothScreensPlayedByThePointer) {
         EXPECT_EQ(die(c)->currentFrame(), 14) << "the die keeps its frame";
     }
 }
+
+// ---- content faults ---------------------------------------------------------------------------
+
+// A game screen that lacks a line it cannot work without, or whose dot path key is written
+// wrongly, says so with the file and the line: the line itself, or the data block where the line
+// is left out (the file's first line without one).
+TEST(GameData, MissingAndMiswrittenLinesAreToldAtTheirLine) {
+    struct Case {
+        const char* scene;
+        std::vector<const char*> said;
+    } cases[] = {
+        {"scene class=cards\n# no lines\ndata {\n frame slot=ketang\n}\n",
+         {"t.scene:3: the screen data needs a 'cards' line", "t.scene:3: the screen data needs a 'cells' line",
+          "t.scene:3: the screen data needs a 'check' line"}},
+        {"scene class=cards\ndata {\n cards labels=\"1 2\"\n cells 2\n}\n", {"t.scene:2: the screen data needs a 'check' line"}},
+        {"scene class=cardpen\ndata {\n frame slot=lian1\n cards labels=\"1\"\n check key key=1\n}\n",
+         {"t.scene:2: the screen data needs a 'cells' line"}},
+        {"scene class=matching\ndata {\n frame slot=tiandi\n}\n", {"t.scene:2: a line matching screen needs 'pairs N'"}},
+        {"scene class=matching\n", {"t.scene:1: a line matching screen needs 'pairs N'"}},
+        {"scene class=dotpath\ndata {\n frame slot=tiandi\n}\n", {"t.scene:2: the dot path needs its key"}},
+        {"scene class=dotpath\ndata {\n key \"2 4 05 8 9\"\n}\n",
+         {"t.scene:3: the key names the dots 1 to 9, not '05'", "t.scene:3: the key names 4 dots, not five"}},
+        {"scene class=dotpath\ndata {\n key \"2 4 4 0x8 9\"\n}\n",
+         {"t.scene:3: the key names the dot 4 twice", "t.scene:3: the key names the dots 1 to 9, not '0x8'"}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.scene);
+        stage::Headless h(courseware::registerKinds);
+        std::string err;
+        ASSERT_NE(h.library->addScene("t", k.scene, err), nullptr) << err;
+        h.load("t");
+        for (const char* want : k.said) {
+            bool said = false;
+            for (const auto& l : h.debugLines()) said = said || l.find(want) != std::string::npos;
+            EXPECT_TRUE(said) << want << (h.debugLines().empty() ? "" : "; last: " + h.debugLines().back());
+        }
+    }
+}
