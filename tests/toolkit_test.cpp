@@ -330,7 +330,7 @@ TEST(ScreenData, TheSchemaNamesFileLineAndWhatIsWrong) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.data);
-        DataSchema schema = courseware::TileFillScreen::schema();
+        DataSchema schema = courseware::TileFillScreen::schema().checks();
         std::vector<Node> nodes;
         ParseError err;
         ASSERT_TRUE(parseNodes(std::string("data {\n ") + c.data + "}\n", "x.scene", nodes, err));

@@ -3,7 +3,7 @@
 namespace courseware {
 
 stage::DataSchema PenFillScreen::schema() {
-    stage::DataSchema d = TileFillScreen::schema();
+    stage::DataSchema d = TileFillScreen::schema().checks();
     FreehandPen::declare(d);
     return d;
 }

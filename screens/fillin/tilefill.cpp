@@ -2,11 +2,13 @@
 
 namespace courseware {
 
-stage::DataSchema TileFillScreen::schema() {
-    stage::DataSchema d = frameSchema();
-    TileFillData::declare(d);
-    TileFillData::declareRules(d);
-    return d;
+const stage::Schema<TileFillScreen::NoOwnLines>& TileFillScreen::schema() {
+    static const stage::Schema<NoOwnLines> schema = [] {
+        stage::Schema<NoOwnLines> d = CommonFrame::framed<NoOwnLines>();
+        d.with(TileFillData::schema()).with(TileFillData::rulesSchema());
+        return d;
+    }();
+    return schema;
 }
 
 TileFillScreen::TileFillScreen(stage::SceneInstance& s) : BaseScreen(s), frame(*this), check(*this) {}

@@ -22,7 +22,10 @@ class TileFillScreen : public BaseScreen {
 public:
     explicit TileFillScreen(stage::SceneInstance& s);
     void setup() override;
-    static stage::DataSchema schema();
+    // The common frame's line, the tile cells (with the copy rules) and the cell rules; no lines
+    // of its own.
+    struct NoOwnLines {};
+    static const stage::Schema<NoOwnLines>& schema();
     // The restart button: the fill-in's restart (kinds built on this one add their own).
     virtual void restartF() { fill->restartF(); }
 
