@@ -9,14 +9,14 @@ stage::DataSchema PenFillScreen::schema() {
 }
 
 void PenFillScreen::setup() {
-    pen = FreehandPen::fromData(*this);
-    pen->setup();             // the ink layer first,
+    pen_ = FreehandPen::fromData(*this);
+    pen_->setup();             // the ink layer first,
     TileFillScreen::setup();  // then the copy layer above it
 }
 
-void PenFillScreen::restartF() {
-    TileFillScreen::restartF();
-    pen->restartF();
+void PenFillScreen::restart() {
+    TileFillScreen::restart();
+    pen_->restartF();
 }
 
 }  // namespace courseware
