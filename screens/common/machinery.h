@@ -80,7 +80,7 @@ private:
     void onTilePressed(stage::Element& tile);  // downF
     void makeCopy(int tile);                   // cloneNewShu
     void onCopyPressed(stage::Element& copy);  // newDown
-    void onCopyReleased(stage::Element& copy); // newUp
+    void onCopyReleased(stage::Element& copy);  // newUp
     // The drop test of a released copy against the cells (hitTest), and its leaving the cells of
     // one pass (checkFun).
     void dropOnCells(stage::Element& copy);
