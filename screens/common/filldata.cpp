@@ -56,7 +56,7 @@ TileFillParams TileFillData::params(const BaseScreen& s) {
     TileFillParams p;
     const int count = d.tiles.count;
     for (int i = 0; i < count; ++i) p.tiles.push_back(d.tiles.prefix + std::to_string(i));
-    if (d.tiles.labels.value != std::vector<std::string>{"scene"}) {
+    if (d.tiles.labels.at && d.tiles.labels.text != "scene") {  // given, and not the scene's own
         p.labels = s.labelsFor(d.tiles.at.line, d.tiles.labels.text, 0, count);
         if (static_cast<int>(p.labels.size()) != count)
             s.problem(d.tiles.at.line, "'tiles' gives " + std::to_string(p.labels.size()) + " labels for " +
