@@ -37,14 +37,8 @@ const stage::Schema<ColourPenData>& ColourPenScreen::schema() {
             .arg(&T::target, value::word(), stage::required)
             .prop("piece", &T::piece, value::word(), stage::required)
             .at(&T::at);
+        s.with(TileFillData::schema()).with(TileFillData::rulesSchema());
     });
-}
-
-stage::DataSchema ColourPenScreen::checks() {
-    stage::DataSchema d = schema().checks();
-    TileFillData::declare(d);
-    TileFillData::declareRules(d);
-    return d;
 }
 
 void ColourPenScreen::setup() {

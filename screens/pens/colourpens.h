@@ -37,7 +37,8 @@
 
 namespace courseware {
 
-// The colour pens' own data (the tile fill-in's lines are read by TileFillData).
+// The colour pens' own data; the tile fill-in's lines are a shared part of the schema, read by
+// TileFillData.
 struct ColourPenData {
     struct Pens {
         int count{};
@@ -74,8 +75,6 @@ public:
     explicit ColourPenScreen(stage::SceneInstance& s);
     void setup() override;
     static const stage::Schema<ColourPenData>& schema();
-    // What the stage checks: the colour pens' lines and the tile fill-in's.
-    static stage::DataSchema checks();
 
     struct Target {
         CellPile on;  // the target and the pieces lying on it; it reads the top one

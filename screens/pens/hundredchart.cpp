@@ -15,13 +15,8 @@ const stage::Schema<HundredChartData>& HundredChartScreen::schema() {
             .prop("prefix", &C::prefix, value::word(), "s")
             .prop("from", &C::from, value::integer(0, 999), 1)
             .prop("count", &C::count, value::integer(1, 999), stage::required);
+        s.with(TileFillData::schema());
     });
-}
-
-stage::DataSchema HundredChartScreen::checks() {
-    stage::DataSchema d = schema().checks();
-    TileFillData::declare(d);
-    return d;
 }
 
 void HundredChartScreen::setup() {

@@ -22,7 +22,7 @@
 
 namespace courseware {
 
-// The hundred chart's own data (the tile lines are read by TileFillData).
+// The hundred chart's own data; the tile lines are a shared part of the schema, read by TileFillData.
 struct HundredChartData {
     int pens{};
     struct Colours {
@@ -36,8 +36,6 @@ public:
     explicit HundredChartScreen(stage::SceneInstance& s);
     void setup() override;
     static const stage::Schema<HundredChartData>& schema();
-    // What the stage checks: the chart's lines and the tile fill-in's.
-    static stage::DataSchema checks();
 
     static constexpr int kSticker = 44;  // the cell with the two overlays
 

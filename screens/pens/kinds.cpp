@@ -7,8 +7,8 @@
 namespace courseware {
 
 void registerPensKinds(stage::Registry& r) {
-    r.addScreen("colourpens", stage::screenFactory<ColourPenScreen>(), ColourPenScreen::checks());
-    r.addScreen("hundredchart", stage::screenFactory<HundredChartScreen>(), HundredChartScreen::checks());
+    r.addScreen<ColourPenScreen>("colourpens");
+    r.addScreen<HundredChartScreen>("hundredchart");
     r.addScreen<BarChartScreen>("barchart");
     r.addScreen<SwatchColourScreen>("swatchcolour");
     r.addScreen<PairColourScreen>("paircolour");
