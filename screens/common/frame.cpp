@@ -90,18 +90,13 @@ void CommonFrame::wire(std::function<void()> restart, std::function<void()> answ
         screen_.onClick(g, [this, ketang](stage::Element& b) {  // nextF, fanyeFun
             int page = BaseScreen::numberAfter(b.name(), 1);
             Navigation* n = screen_.nav();
+            if (!n) return;
             if (ketang) {
-                ketangID = page;
-                if (n) {
-                    n->setField(Field::ketangID, page);
-                    n->ketangLoader();
-                }
+                n->setField(Field::ketangID, page);
+                n->ketangLoader();
             } else {
-                tiandiID = page;
-                if (n) {
-                    n->setField(Field::tiandiID, page);
-                    n->tiandiLoader();
-                }
+                n->setField(Field::tiandiID, page);
+                n->tiandiLoader();
             }
         });
     }

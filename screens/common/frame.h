@@ -69,8 +69,6 @@ public:
     // Plays a sound into sc (without stopping the one sc held).
     void playIntoChannel(const std::string& sound) { sc = screen_.play(sound); }
 
-    int ketangID = 0, tiandiID = 0;
-
 private:
     void wireNow(std::function<void()> restart, std::function<void()> answer);
     BaseScreen& screen_;
