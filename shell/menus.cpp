@@ -38,7 +38,7 @@ void ContentsMenu::setup() {
     }
     int stopFrame = read(schema()).stopFrame;
     if (stopFrame < 1) {
-        debug(file() + ": a contents menu needs its stop frame in its data (stop 61)");
+        problem("a contents menu needs its stop frame in its data (stop 61)");
         return;
     }
     root().onFrame(stopFrame, [this] { root().stop(); });

@@ -102,7 +102,7 @@ void CommonFrame::wire(std::function<void()> restart, std::function<void()> answ
     }
     sd_ = cfg_.narration;
     if (!screen_.instance().hasSound(sd_))
-        screen_.debug(screen_.instance().def().sourceFile + ": the narration '" + sd_ + "' is not in the scene");
+        screen_.problem("the narration '" + sd_ + "' is not in the scene");
     if (cfg_.entry) sc = screen_.play("title_sond");
     if (cfg_.wireFrame <= 1) {
         wireNow(std::move(restart), std::move(answer));

@@ -19,7 +19,7 @@ void DragSnapScreen::setup() {
     const DragSnapData d = read(schema());
     std::vector<std::string> names = presentation::numbered(d.pieces.prefix, 0, d.pieces.count);
     target_ = d.target;
-    if (names.empty()) debug(file() + ": the screen has no pieces");
+    if (names.empty()) problem("the screen has no pieces");
     need(target_);
 
     frame.wire([this] { restartF(); });

@@ -28,16 +28,16 @@ void FrameSelectScreen::setup() {
     data_ = read(schema());
     const FrameSelectData& d = data_;
     choices_ = presentation::numbered(d.choices.prefix, d.choices.from, d.choices.count);
-    if (choices_.empty()) debug(file() + ": the screen has no choice buttons");
+    if (choices_.empty()) problem("the screen has no choice buttons");
     int speakers = d.speakers.value_or(static_cast<int>(d.speeches.size()));
     if (speakers != static_cast<int>(d.speeches.size()))
-        debug(file() + ": 'speakers' names " + std::to_string(d.speeches.size()) + " sounds for " +
+        problem("'speakers' names " + std::to_string(d.speeches.size()) + " sounds for " +
               std::to_string(speakers) + " speakers");
 
     if (!d.yinxiao.empty() && !instance().hasSound(d.yinxiao))
-        debug(file() + ": the click sound '" + d.yinxiao + "' is not in the scene");
+        problem("the click sound '" + d.yinxiao + "' is not in the scene");
     for (const auto& s : d.speeches)
-        if (!instance().hasSound(s)) debug(file() + ": the speech '" + s + "' is not in the scene");
+        if (!instance().hasSound(s)) problem("the speech '" + s + "' is not in the scene");
 
     if (d.restartButton) frame.wire([this] { restartF(); });
     else frame.wire();

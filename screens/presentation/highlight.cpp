@@ -25,13 +25,13 @@ void HighlightScreen::setup() {
     players = presentation::numbered(playerPrefix, 0, d.players.count);
     clips = presentation::numbered(d.players.clips, 0, d.players.count);
     if (tiles.empty() || players.empty())
-        debug(file() + ": the screen needs tiles and play buttons");
+        problem("the screen needs tiles and play buttons");
     // Every element a highlight clip's actions name must stand beside it.
     for (const auto& c : clips) {
         stage::Clip& clip = needClip(c);
         auto* h = dynamic_cast<HighlightClip*>(clip.behavior.get());
         if (!h) {
-            if (clip.symbol()) debug(file() + ": the clip '" + c + "' is not a highlight clip");
+            if (clip.symbol()) problem("the clip '" + c + "' is not a highlight clip");
             continue;
         }
         std::set<std::string> names(h->all.begin(), h->all.end());
@@ -39,7 +39,7 @@ void HighlightScreen::setup() {
             for (const auto& a : acts)
                 if (a.kind == HighlightClip::Act::Kind::One) names.insert(a.name);
         for (const auto& n : names)
-            if (!has(n)) debug(file() + ": the highlight clip '" + c + "' names '" + n +
+            if (!has(n)) problem("the highlight clip '" + c + "' names '" + n +
                                "', which is not on the screen");
     }
 

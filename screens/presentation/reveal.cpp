@@ -25,9 +25,9 @@ void RevealScreen::setup() {
     for (const auto& r : data_.reveals) {
         stage::Clip& c = needClip(r.clip);
         if (!r.to.label.empty() && c.symbol() && !c.frameOf(r.to.label))
-            debug(file() + ": the clip '" + r.clip + "' has no frame labelled '" + r.to.label + "'");
+            problem("the clip '" + r.clip + "' has no frame labelled '" + r.to.label + "'");
     }
-    if (data_.reveals.empty()) debug(file() + ": the screen reveals nothing");
+    if (data_.reveals.empty()) problem("the screen reveals nothing");
 
     frame.wire([this] { restartF(); });
     for (const auto& r : data_.reveals)

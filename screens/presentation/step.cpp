@@ -45,11 +45,11 @@ const stage::Schema<StepData>& StepScreen::schema() {
 void StepScreen::setup() {
     data_ = read(schema());
     const int count = data_.count;
-    if (count < 1) debug(file() + ": the screen has no step buttons");
+    if (count < 1) problem("the screen has no step buttons");
 
     for (const Step& line : data_.steps) {
         if (line.index >= count) {
-            debug(file() + ":" + std::to_string(line.at.line) + ": no step button for step " + std::to_string(line.index));
+            problem(line.at.line, "no step button for step " + std::to_string(line.index));
             continue;
         }
         const Step& st = steps[line.index] = line;
@@ -57,7 +57,7 @@ void StepScreen::setup() {
             stage::Clip& c = needClip(st.clip);
             for (const std::string& w : {st.playFrom, st.stopAt})
                 if (!w.empty() && !isFrameNumber(w) && c.symbol() && !c.frameOf(w))
-                    debug(file() + ": the clip '" + st.clip + "' has no frame labelled '" + w + "'");
+                    problem("the clip '" + st.clip + "' has no frame labelled '" + w + "'");
         }
         for (const auto& e : st.show) need(e);
     }
