@@ -25,7 +25,7 @@ struct Cards : Courseware {
     std::string cell(int i) const { return s->cards.cellText(i); }
     std::string verdict() {
         clickEl("da");
-        std::string v = s->check.R_W;
+        std::string v = s->check.verdict();
         advance(4000);
         return v;
     }
@@ -161,7 +161,7 @@ TEST(NumberCards, APressedCardIsRaisedAboveAPlayingFeedbackMovie) {
     c.random.set({0.3});  // a movie long enough to press a card under it
     c.dropOn(2, 0);
     c.clickEl("da");
-    EXPECT_EQ(c.s->check.R_W, "dui");
+    EXPECT_EQ(c.s->check.verdict(), "dui");
     ASSERT_NE(c.el("feedback"), nullptr);
     QPointF at = c.originOf("a4");
     c.move(at);
@@ -178,7 +178,7 @@ TEST(NumberCards, APressedCardIsRaisedAboveAPlayingFeedbackMovie) {
     EXPECT_EQ(c.el("feedback"), nullptr);
     EXPECT_TRUE(c.el("da")->enabled());
     c.clickEl("da");
-    EXPECT_EQ(c.s->check.R_W, "cuo") << "after restart nothing is placed";
+    EXPECT_EQ(c.s->check.verdict(), "cuo") << "after restart nothing is placed";
 }
 
 TEST(NumberCards, KeyCheckTakesEitherCardOfALabel) {
@@ -264,7 +264,7 @@ TEST(NumberCards, Lesson18sMonkeysAnswerTheVerdictAndRestartStopsThem) {
     // Wrong: every monkey shakes its head from "cuo"; the cards stay.
     ASSERT_TRUE(c.lay(split("30 70 10 80 60 40")));
     c.clickEl("da");
-    EXPECT_EQ(c.s->check.R_W, "cuo");
+    EXPECT_EQ(c.s->check.verdict(), "cuo");
     int cuo = monkey(0)->frameOf("cuo");
     ASSERT_GT(cuo, 2);
     for (int i = 0; i < 6; ++i) {
@@ -279,7 +279,7 @@ TEST(NumberCards, Lesson18sMonkeysAnswerTheVerdictAndRestartStopsThem) {
     c.dropOn(3, 5);
     for (int round = 0; round < 2; ++round) {
         c.clickEl("da");
-        EXPECT_EQ(c.s->check.R_W, "dui") << round;
+        EXPECT_EQ(c.s->check.verdict(), "dui") << round;
         for (int i = 0; i < 6; ++i) {
             EXPECT_EQ(monkey(i)->currentFrame(), 2) << round << " " << i;
             EXPECT_FALSE(c.el("a" + std::to_string(i))->visible());

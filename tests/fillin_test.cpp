@@ -150,7 +150,7 @@ TEST(AnswerCheck, MoviePickRoundsHalvesUp) {
                  {0.9999, false, "menu/cuo2"}};
     for (const auto& c : cases) {
         int i = AnswerCheck::pick(c.u, c.right);
-        EXPECT_STREQ(c.right ? AnswerCheck::dui[i] : AnswerCheck::cuo[i], c.movie) << c.u;
+        EXPECT_STREQ(c.right ? AnswerCheck::kRightMovies[i] : AnswerCheck::kWrongMovies[i], c.movie) << c.u;
     }
 }
 
@@ -162,7 +162,7 @@ TEST(AnswerCheck, DaIsDisabledUntilTheMovieEndsAndAMissingMovieStillEndsTheCheck
     s.drop("a2", s.at("sa1"));
     s.clickOn("da");
     EXPECT_FALSE(s.el("da")->enabled());
-    EXPECT_EQ(s.screen().check.R_W, "dui");
+    EXPECT_EQ(s.screen().check.verdict(), "dui");
     ASSERT_NE(s.el("feedback"), nullptr);
     EXPECT_EQ(s.top()->contentRoot()->children().back().get(), s.el("feedback")) << "the movie lies on top";
     s.clickOn("da");  // a second click during the check does nothing
@@ -172,7 +172,7 @@ TEST(AnswerCheck, DaIsDisabledUntilTheMovieEndsAndAMissingMovieStillEndsTheCheck
     s.clickOn("restart");
     s.clearDebug();
     s.clickOn("da");
-    EXPECT_EQ(s.screen().check.R_W, "cuo");
+    EXPECT_EQ(s.screen().check.verdict(), "cuo");
     s.advance(200);
     EXPECT_TRUE(s.el("da")->enabled()) << "the check ends without its movie";
     EXPECT_EQ(s.el("feedback"), nullptr);
@@ -257,11 +257,11 @@ TEST_P(FillScreens, RightFillingIsRightAndOneWrongCellIsWrong) {
     for (int t = 0; t < static_cast<int>(s->fill->params().tiles.size()); ++t) tiles.push_back(c.el("a" + std::to_string(t))->text());
     auto right = rightFilling(*s, tiles);
     c.clickEl("da");
-    EXPECT_EQ(s->check.R_W, "cuo") << "the untouched screen is wrong";
+    EXPECT_EQ(s->check.verdict(), "cuo") << "the untouched screen is wrong";
     c.advance(4000);
     ASSERT_TRUE(fillWith(c, *s, right)) << "the right filling can be laid with the pointer";
     c.clickEl("da");
-    EXPECT_EQ(s->check.R_W, "dui");
+    EXPECT_EQ(s->check.verdict(), "dui");
     c.advance(4000);
     EXPECT_TRUE(c.el("da")->enabled());
     // Drag the copy in the last filled cell off every cell: wrong again.
@@ -274,7 +274,7 @@ TEST_P(FillScreens, RightFillingIsRightAndOneWrongCellIsWrong) {
                 c.move(QPointF(640, 40));
                 c.release(QPointF(640, 40));
                 c.clickEl("da");
-                EXPECT_EQ(s->check.R_W, "cuo");
+                EXPECT_EQ(s->check.verdict(), "cuo");
                 return;
             }
 }
@@ -307,7 +307,7 @@ void lay(Courseware& c, TileFillScreen& s, const std::vector<std::tuple<int, int
 
 std::string verdict(Courseware& c, TileFillScreen& s) {
     c.clickEl("da");
-    std::string v = s.check.R_W;
+    std::string v = s.check.verdict();
     c.advance(4000);
     return v;
 }

@@ -217,5 +217,5 @@ TEST(LetGoPastTheEdge, BothNinesOfLesson8LetGoInTheBarsStillSolveIt) {
     for (const char* card : {"a0", "a4"}) EXPECT_TRUE(c.el(card)->bounds(nullptr).intersects(kStage)) << card;
     ASSERT_TRUE(testing_support::layCards(c, s->cards, {"9", "5", "8", "7", "9"}));
     c.clickEl("da");
-    EXPECT_EQ(s->check.R_W, "dui");
+    EXPECT_EQ(s->check.verdict(), "dui");
 }

@@ -141,7 +141,7 @@ TEST(ListFill, CopiesMoveBetweenCellsAndACellReadsTheCopySeenOnIt) {
     for (auto [tile, cell] : std::vector<std::pair<int, int>>{{0, 0}, {3, 1}, {5, 2}, {1, 3}, {4, 4}, {2, 5}})
         d.drop(tile, d.originOf("b" + std::to_string(cell)));
     c.clickEl("da");
-    EXPECT_EQ(c.s->check.R_W, "cuo");
+    EXPECT_EQ(c.s->check.verdict(), "cuo");
     c.advance(4000);
 }
 

@@ -432,7 +432,7 @@ TEST(FreehandPens, ControlsUnderInkStillTakeTheirPresses) {
     EXPECT_TRUE(within(p.stage->hitTest(da), p.el("da")));
     EXPECT_TRUE(within(p.stage->hitTest(back), p.el("_back")));
     p.clickEl("da");
-    EXPECT_EQ(s->check.R_W, "cuo") << "the answer button under ink judges";
+    EXPECT_EQ(s->check.verdict(), "cuo") << "the answer button under ink judges";
     p.advance(4000);
     QPointF restart = p.at("restart");
     p.stroke({board + QPointF(0, 80), {300, 600}, restart, restart + QPointF(10, 0)});
@@ -464,7 +464,7 @@ TEST(BoardPen, Lesson2Page4JudgesEachRowBySum) {
         p.line(p.drawSpot());  // scratch work on the board never changes the verdict
         ASSERT_TRUE(testing_support::fillWith(p, *s, k.rows)) << k.rows[0][0];
         p.clickEl("da");
-        EXPECT_EQ(s->check.R_W, k.want) << k.rows[0][0] << k.rows[0][1] << " " << k.rows[2][0] << k.rows[2][1];
+        EXPECT_EQ(s->check.verdict(), k.want) << k.rows[0][0] << k.rows[0][1] << " " << k.rows[2][0] << k.rows[2][1];
         p.advance(4000);
         if (&k == &cases[0]) {
             EXPECT_FALSE(p.el("a7")->visible()) << "both copies of 10 are totals: none is left for an addend";
@@ -492,7 +492,7 @@ TEST(RingCircling, OnlyTheFourthRingAloneIsRight) {
         EXPECT_EQ(p.countLines("aa"), static_cast<int>(c.rings.size()));
         for (int r : c.rings) EXPECT_EQ(p.el("quan" + std::to_string(r))->alpha(), 1.0);
         p.clickEl("da");
-        EXPECT_EQ(s->check.R_W, c.want) << c.rings.size();
+        EXPECT_EQ(s->check.verdict(), c.want) << c.rings.size();
         p.advance(4000);
         p.clickEl("restart");
         for (int r = 1; r <= 4; ++r) EXPECT_FALSE(s->circled(r));
@@ -573,7 +573,7 @@ TEST(CardsWithCircling, CirclesAreJudgedByTheirCountAndSumWithTheCells) {
             for (const auto& item : group) p.clickEl(item);
         p.clearDebug();
         p.clickEl("da");
-        EXPECT_EQ(s->check.R_W, c.want) << c.mc.size() << " " << c.nc.size();
+        EXPECT_EQ(s->check.verdict(), c.want) << c.mc.size() << " " << c.nc.size();
         for (const char* t : {"bb", "aa"}) {
             bool traced = std::find_if(c.traces.begin(), c.traces.end(), [&](const char* x) { return std::string(x) == t; }) != c.traces.end();
             EXPECT_EQ(p.hasLine(t), traced) << t;
@@ -630,12 +630,12 @@ TEST_P(PenScenes, SolvableByThePointerWithAPenInHandAndRightOnlyWhenRight) {
         for (int g = 0; g < s->fill->groups(); ++g)
             for (int n = 0; n < s->fill->cellsIn(g); ++n) EXPECT_EQ(s->fill->cellText(g, n), "99") << "cells open empty";
         p.clickEl("da");
-        EXPECT_EQ(s->check.R_W, "cuo") << "the untouched screen is wrong";
+        EXPECT_EQ(s->check.verdict(), "cuo") << "the untouched screen is wrong";
         p.advance(4000);
         auto right = testing_support::rightFilling(*s, testing_support::tileLabels(p, *s));
         ASSERT_TRUE(testing_support::fillWith(p, *s, right)) << "the right filling can be laid with the pointer";
         p.clickEl("da");
-        EXPECT_EQ(s->check.R_W, "dui");
+        EXPECT_EQ(s->check.verdict(), "dui");
         p.advance(4000);
         // The copy in the last judged cell dragged off every cell: wrong again.
         for (int g = s->fill->groups() - 1; g >= 0; --g)
@@ -648,13 +648,13 @@ TEST_P(PenScenes, SolvableByThePointerWithAPenInHandAndRightOnlyWhenRight) {
                     p.move({640, 700});
                     p.release({640, 700});
                     p.clickEl("da");
-                    EXPECT_EQ(s->check.R_W, "cuo");
+                    EXPECT_EQ(s->check.verdict(), "cuo");
                     return;
                 }
         ADD_FAILURE() << "no judged cell held a copy";
     } else if (auto* s = p.screen<CardPenScreen>()) {
         p.clickEl("da");
-        EXPECT_EQ(s->check.R_W, "cuo") << "the untouched screen is wrong";
+        EXPECT_EQ(s->check.verdict(), "cuo") << "the untouched screen is wrong";
         p.advance(4000);
         ASSERT_TRUE(testing_support::layCards(p, *s->cards, s->rule.key)) << "the key can be laid with the pointer";
         std::string last;
@@ -665,7 +665,7 @@ TEST_P(PenScenes, SolvableByThePointerWithAPenInHandAndRightOnlyWhenRight) {
             last = items.back();
         }
         p.clickEl("da");
-        EXPECT_EQ(s->check.R_W, "dui");
+        EXPECT_EQ(s->check.verdict(), "dui");
         p.advance(4000);
         if (!last.empty()) {
             p.clickEl(last);  // one circle taken away
@@ -675,16 +675,16 @@ TEST_P(PenScenes, SolvableByThePointerWithAPenInHandAndRightOnlyWhenRight) {
             testing_support::dragCard(p, *card, {640, 40});
         }
         p.clickEl("da");
-        EXPECT_EQ(s->check.R_W, "cuo");
+        EXPECT_EQ(s->check.verdict(), "cuo");
     } else if (auto* s = p.screen<RingScreen>()) {
         for (int r = 1; r <= 4; ++r)
             if (s->circled(r) != (r == 4)) p.clickEl("quan" + std::to_string(r));
         p.clickEl("da");
-        EXPECT_EQ(s->check.R_W, "dui");
+        EXPECT_EQ(s->check.verdict(), "dui");
         p.advance(4000);
         p.clickEl("quan1");
         p.clickEl("da");
-        EXPECT_EQ(s->check.R_W, "cuo");
+        EXPECT_EQ(s->check.verdict(), "cuo");
     } else {
         ASSERT_NE(p.screen<PenScreen>(), nullptr);
         p.clickEl("da");

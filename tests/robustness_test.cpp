@@ -391,7 +391,7 @@ TEST(ExtremeContent, CardLabelsAtTheEndsOfIntNeverOverflowAJudgement) {
         for (int i = 0; i < s->cards.aNum(); ++i) s->cards.card(i)->setText(laid[static_cast<size_t>(i)]);
         ASSERT_TRUE(testing_support::layCards(c, s->cards, laid));
         c.clickEl("da");
-        EXPECT_EQ(s->check.R_W, "cuo");
+        EXPECT_EQ(s->check.verdict(), "cuo");
         c.advance(4000);
     }
 }

@@ -19,9 +19,9 @@ void TileFillScreen::setup() {
         for (const auto& k : r.key)
             if (k == "*") open = true;
     frame.wire([this] { restartF(); },
-               open ? std::function<void()>([this] { check.panduan([this] { return jisuan(); },
+               open ? std::function<void()>([this] { check.judge([this] { return jisuan(); },
                                                                     [this] { return openCellsFilled(); }); })
-                    : std::function<void()>([this] { check.panduan([this] { return jisuan(); }); }));
+                    : std::function<void()>([this] { check.judge([this] { return jisuan(); }); }));
     fill->setup();
     TileFillData::refuseUnmeetable(*this, *fill, rules);
 }

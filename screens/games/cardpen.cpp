@@ -26,7 +26,7 @@ stage::DataSchema CardPenScreen::schema() {
 
 void CardPenScreen::setup() {
     frame.wire([this] { restartF(); }, [this] {
-        check.panduan([this] {
+        check.judge([this] {
             bool flag = rule.judge(*cards, *this);  // jisuan
             bool circles = quanDui();
             return flag && circles;

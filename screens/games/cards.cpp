@@ -252,7 +252,7 @@ void CardScreen::setup() {
 }
 
 void CardScreen::panduan() {
-    check.panduan([this] { return rule.judge(cards, *this); });
+    check.judge([this] { return rule.judge(cards, *this); });
 }
 
 void CardScreen::playCells(bool right) {

@@ -39,7 +39,7 @@ void DotPathScreen::readKey() {
 }
 
 void DotPathScreen::setup() {
-    frame.wire([this] { restartF(); }, [this] { check.panduan([this] { return jisuan(); }); });
+    frame.wire([this] { restartF(); }, [this] { check.judge([this] { return jisuan(); }); });
     readKey();
     jieguoArr.clear();
     for (int k = 1; k <= kDots; ++k) {

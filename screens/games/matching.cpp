@@ -95,7 +95,7 @@ bool LineMatchScreen::allRight() const {
 }
 
 void LineMatchScreen::daF() {
-    check.panduan([this] { return allRight(); });
+    check.judge([this] { return allRight(); });
 }
 
 void LineMatchScreen::restartF() {

@@ -129,7 +129,7 @@ bool SortingScreen::panding(const Way& w) {
 }
 
 void SortingScreen::daF() {
-    check.panduan([this] {
+    check.judge([this] {
         const Way* w = way();
         return panding(w ? *w : kWays[0]);  // pdMovie takes the verdict
     });
