@@ -53,8 +53,8 @@ void DotPathScreen::setup() {
 void DotPathScreen::aFun(int n) {
     stage::Element& a = dot(n);
     layer(n).lineStyle(kLineWidth, kLineRed);
-    for (stage::Element* d : dots_) removFilter(*d);
-    creatFilter(a);
+    for (stage::Element* d : dots_) takeGlowOff(*d);
+    putGlowMark(a);
     QPointF here = lineEnd(a, layer(n));
     if (kaishi) layer(aID).lineTo(here);
     aID = n;
@@ -71,7 +71,7 @@ bool DotPathScreen::jisuan() {
 
 void DotPathScreen::restartF() {
     for (int k = 1; k <= kDots; ++k) {
-        removFilter(dot(k));
+        takeGlowOff(dot(k));
         layer(k).clear();
         dot(k).setEnabled(true);
     }

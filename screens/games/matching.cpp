@@ -41,7 +41,7 @@ stage::Ink& LineMatchScreen::layer(End e) const { return *layers_[e.column][stat
 
 void LineMatchScreen::removeGlowFromAll() {
     for (int c : {MC, NC})
-        for (stage::Element* e : items_[c]) removFilter(*e);
+        for (stage::Element* e : items_[c]) takeGlowOff(*e);
 }
 
 void LineMatchScreen::itemF(int column, int k) {
@@ -57,7 +57,7 @@ void LineMatchScreen::panduan() {
     End clicked{col, num(col)};
     if (!sleep_[col]) {
         // Start: the clicked item becomes the pending end (in place of another of its column).
-        creatFilter(item(clicked));
+        putGlowMark(item(clicked));
         checkFun1();
         stage::Ink& l = layer(clicked);
         l.lineStyle(kLineWidth, kLineRed);

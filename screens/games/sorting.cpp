@@ -96,7 +96,7 @@ void SortingScreen::shouji(const Way& w, stage::Element& piece) {
 void SortingScreen::bFun() {
     // The click goes into sc: what sc held stops first and the toggle shows it is at rest, so the
     // toggle always stops what the child hears.
-    stopSound(frame.sc);
+    stopSound(frame.channel());
     needClip("title_btn").gotoAndStop(1);
     frame.playIntoChannel("sond");
     root().gotoAndStop(root().currentFrame() == kWays[1].frame ? kWays[0].frame : kWays[1].frame);

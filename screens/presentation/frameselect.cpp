@@ -60,7 +60,7 @@ void FrameSelectScreen::btnF(stage::Element& button) {
     if (!data_.speeches.empty()) {
         int speaker = n - data_.choices.from + 1;
         if (speaker < 1 || speaker > static_cast<int>(data_.speeches.size())) return;
-        stopSound(frame.sc);
+        stopSound(frame.channel());
         showSpeakerAlone(speaker, true);
         frame.playIntoChannel(data_.speeches[static_cast<size_t>(speaker - 1)]);
         return;
@@ -69,13 +69,13 @@ void FrameSelectScreen::btnF(stage::Element& button) {
     if (data_.startsHidden) mc.setVisible(true);
     mc.gotoAndStop(data_.fixedFrame > 0 ? data_.fixedFrame : n + data_.offset);
     if (!data_.yinxiao.empty()) {
-        if (data_.clickStopsFirst) stopSound(frame.sc);
+        if (data_.clickStopsFirst) stopSound(frame.channel());
         frame.playIntoChannel(data_.yinxiao);
     }
 }
 
 void FrameSelectScreen::restartF() {
-    if (data_.restartStopsFirst) stopSound(frame.sc);
+    if (data_.restartStopsFirst) stopSound(frame.channel());
     if (!data_.speeches.empty()) {
         showSpeakerAlone(1, false);
         return;
