@@ -22,12 +22,12 @@ void DragSnapScreen::setup() {
     if (names.empty()) problem("the screen has no pieces");
     need(target_);
 
-    frame.wire([this] { restartF(); });
-    for (const auto& name : names) pieces.add(need(name));
-    pieces.wire(nullptr, [this](stage::Element& e) { upF(e); });  // downF, upF
+    frame_.wire([this] { onRestart(); });
+    for (const auto& name : names) pieces_.add(need(name));
+    pieces_.wire(nullptr, [this](stage::Element& e) { onPieceDropped(e); });  // downF
 }
 
-void DragSnapScreen::upF(stage::Element& piece) {
+void DragSnapScreen::onPieceDropped(stage::Element& piece) {
     stage::Element& b = need(target_);
     if (overlaps(piece, b)) piece.setPos(b.pos());
 }

@@ -5,7 +5,7 @@
 namespace courseware {
 
 void NarrationScreen::setup() {
-    frame.wire();
+    frame_.wire();
     timeStory();
 }
 

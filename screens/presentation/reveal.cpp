@@ -29,17 +29,17 @@ void RevealScreen::setup() {
     }
     if (data_.reveals.empty()) problem("the screen reveals nothing");
 
-    frame.wire([this] { restartF(); });
+    frame_.wire([this] { onRestart(); });
     for (const auto& r : data_.reveals)
         if (!r.byFrame) needClip(r.clip).setVisible(false);
     std::set<int> wired;
     for (const auto& r : data_.reveals)
         if (wired.insert(r.button).second)
-            onClick(need(data_.prefix + std::to_string(r.button)), [this](stage::Element& b) { btnF(b); });
+            onClick(need(data_.prefix + std::to_string(r.button)), [this](stage::Element& b) { onReveal(b); });
 }
 
-void RevealScreen::btnF(stage::Element& button) {
-    n = numberAfter(button.name(), data_.prefix.size());
+void RevealScreen::onReveal(stage::Element& button) {
+    const int n = numberAfter(button.name(), data_.prefix.size());
     for (const auto& r : data_.reveals) {
         if (r.button != n) continue;
         stage::Clip& c = needClip(r.clip);
@@ -49,7 +49,7 @@ void RevealScreen::btnF(stage::Element& button) {
     }
 }
 
-void RevealScreen::restartF() {
+void RevealScreen::onRestart() {
     for (const auto& r : data_.reveals) {
         stage::Clip& c = needClip(r.clip);
         if (!r.byFrame) c.setVisible(false);
