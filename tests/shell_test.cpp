@@ -1,6 +1,7 @@
 // The shell, the cover, the lesson menu and the contents menus on the real content.
 #include <map>
 
+#include "screens/common/cells.h"
 #include "shell/menus.h"
 #include "tests/support.h"
 
@@ -126,13 +127,13 @@ TEST(Shell, APageButtonForTheCurrentPageLoadsItAfreshInTheOtherSlot) {
     c.move(cell->mapToWindow({0, 0}));
     c.advance(42);
     c.release(cell->mapToWindow({0, 0}));
-    ASSERT_NE(c.el("sa0")->text(), "99");
+    ASSERT_NE(c.el("sa0")->text(), courseware::CellPile::kEmpty);
     c.clearDebug();
     c.clickEl("g2");
     EXPECT_TRUE(c.hasLine("menu/lession3/tiandi2")) << "tiandiLoader writes its request";
     EXPECT_EQ(s.lastSlot(), 3 - first) << "the other slot";
     EXPECT_FALSE(s.slot(first)->holdsScene()) << "the old instance is unloaded once the new one has loaded";
-    EXPECT_EQ(c.el("sa0")->text(), "99") << "the page starts afresh";
+    EXPECT_EQ(c.el("sa0")->text(), courseware::CellPile::kEmpty) << "the page starts afresh";
     EXPECT_NE(s.slot(s.lastSlot())->content(), old);
 }
 
