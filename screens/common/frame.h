@@ -62,14 +62,14 @@ public:
 
     // Wires the frame; `restart` and `answer` are the screen kind's handlers (or none).
     void wire(std::function<void()> restart = {}, std::function<void()> answer = {});
-    // A press on the narration toggle (titleF).
-    void toggleNarration();
     // The screen's one channel (sc): the sound the screen's code started last.
     stage::ChannelId channel() const { return channel_; }
     // Plays a sound into the channel (without stopping the one it held).
     void playIntoChannel(const std::string& sound) { channel_ = screen_.play(sound); }
 
 private:
+    // A press on the narration toggle (titleF).
+    void toggleNarration();
     void wireNow(std::function<void()> restart, std::function<void()> answer);
     BaseScreen& screen_;
     FrameConfig cfg_;
