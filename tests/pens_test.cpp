@@ -492,7 +492,7 @@ TEST(RingCircling, OnlyTheFourthRingAloneIsRight) {
         EXPECT_EQ(p.countLines("aa"), static_cast<int>(c.rings.size()));
         for (int r : c.rings) EXPECT_EQ(p.el("quan" + std::to_string(r))->alpha(), 1.0);
         p.clickEl("da");
-        EXPECT_EQ(s->check.R_W, c.want) << c.rings.size();
+        EXPECT_EQ(s->check.verdict(), c.want) << c.rings.size();
         p.advance(4000);
         p.clickEl("restart");
         for (int r = 1; r <= 4; ++r) EXPECT_FALSE(s->circled(r));
@@ -680,11 +680,11 @@ TEST_P(PenScenes, SolvableByThePointerWithAPenInHandAndRightOnlyWhenRight) {
         for (int r = 1; r <= 4; ++r)
             if (s->circled(r) != (r == 4)) p.clickEl("quan" + std::to_string(r));
         p.clickEl("da");
-        EXPECT_EQ(s->check.R_W, "dui");
+        EXPECT_EQ(s->check.verdict(), "dui");
         p.advance(4000);
         p.clickEl("quan1");
         p.clickEl("da");
-        EXPECT_EQ(s->check.R_W, "cuo");
+        EXPECT_EQ(s->check.verdict(), "cuo");
     } else {
         ASSERT_NE(p.screen<PenScreen>(), nullptr);
         p.clickEl("da");

@@ -43,7 +43,7 @@ void BarChartScreen::setup() {
         problem(data_.whitesAt.line, "the bar chart has " + std::to_string(columnCount) + " columns but " +
                                          std::to_string(data_.whites.size()) + " white counts");
 
-    frame_.wire([this] { onRestart(); }, [this] { check_.panduan([this] { return countWhites(); }); });
+    frame_.wire([this] { onRestart(); }, [this] { check_.judge([this] { return countWhites(); }); });
     swatches_.add("btnC", static_cast<int>(tints_.size()));
     swatches_.wire([this](int k) { onSwatchChosen(k); });
     columns_.assign(static_cast<size_t>(columnCount), {});
@@ -108,7 +108,7 @@ void SwatchColourScreen::setup() {
     data_ = read(schema());
     const int count = data_.swatches;
     colour_ = 0;
-    frame_.wire([this] { onRestart(); }, [this] { check_.panduan([this] { return judgeCells(); }); });
+    frame_.wire([this] { onRestart(); }, [this] { check_.judge([this] { return judgeCells(); }); });
     swatches_.add("color", count);
     swatches_.wire([this](int c) { colour_ = c; });  // colorChoose
     cells_.add("btn", 0, static_cast<int>(data_.key.size()));
@@ -168,7 +168,7 @@ const stage::Schema<PairColourData>& PairColourScreen::schema() {
 void PairColourScreen::setup() {
     data_ = read(schema());
     const int penCount = data_.pens;
-    frame_.wire([this] { onRestart(); }, [this] { check_.panduan([this] { return judgePairs(); }); });
+    frame_.wire([this] { onRestart(); }, [this] { check_.judge([this] { return judgePairs(); }); });
     addPens(*this, pens_, "color", 0, penCount);
     for (int k = 0; k < penCount; ++k)
         if (stage::Element* p = pens_.pen(k); p && p->kind() == stage::Element::Kind::Clip)

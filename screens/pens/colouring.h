@@ -55,7 +55,7 @@ public:
     // What the child sees: the verdict of the last check ("dui", "cuo"; empty before one), the
     // swatches, the cells of each column (first to last), whether a cell shows white, and the white
     // counts the check wants.
-    const std::string& verdict() const { return check_.R_W; }
+    const std::string& verdict() const { return check_.verdict(); }
     const Swatches& swatches() const { return swatches_; }
     using Column = std::vector<stage::Handle<>>;
     const std::vector<Column>& columns() const { return columns_; }  // qingArr, yuArr, yunArr, xueArr
@@ -95,7 +95,7 @@ public:
     static const stage::Schema<SwatchColourData>& schema();
 
     // What the child sees: the verdict of the last check, and the frame each cell must show.
-    const std::string& verdict() const { return check_.R_W; }
+    const std::string& verdict() const { return check_.verdict(); }
     const std::vector<int>& key() const { return data_.key; }
 
 private:
@@ -126,7 +126,7 @@ public:
 
     // What the child sees: the verdict of the last check, the pens (which is in hand, whether it
     // follows the pointer), and how many pairs of cells there are.
-    const std::string& verdict() const { return check_.R_W; }
+    const std::string& verdict() const { return check_.verdict(); }
     const PenSet& pens() const { return pens_; }
     int pairs() const { return data_.pairs; }
 

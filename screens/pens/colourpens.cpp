@@ -46,7 +46,7 @@ void ColourPenScreen::setup() {
     const int penCount = data_.pens.count;
     const ColourPenData::Colours& c = data_.colours;
     frame_.wire([this] { onRestart(); }, [this] {
-        check_.panduan([this] {
+        check_.judge([this] {
             // Both parts are judged at every check, the colours first.
             bool colours = judgeRuns();
             bool other = judgeOther();

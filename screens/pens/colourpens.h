@@ -85,7 +85,7 @@ public:
     // (which is in hand, whether it follows the pointer), the colour cells and the runs they are
     // judged by, the offset (pen k gives frame k + offset), the answer cells' copy machinery and their rules (when
     // the screen has answer cells), the pieces' homes and the targets with the piece each wants.
-    const std::string& verdict() const { return check_.R_W; }
+    const std::string& verdict() const { return check_.verdict(); }
     const PenSet& pens() const { return pens_; }
     const ColourCells& cells() const { return cells_; }
     const std::vector<ColourCells::Run>& runs() const { return runs_; }

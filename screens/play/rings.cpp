@@ -12,7 +12,7 @@ stage::DataSchema RingScreen::schema() {
 }
 
 void RingScreen::setup() {
-    frame.wire([this] { restartF(); }, [this] { check.panduan([this] { return jisuan(); }); });
+    frame.wire([this] { restartF(); }, [this] { check.judge([this] { return jisuan(); }); });
     pens.add(need("mcPen1"), 1);
     pens.wire([this](int n) { pens.pick(n); });  // penChoose
     const stage::Node& n = data("rings");
