@@ -408,7 +408,7 @@ TEST(FreehandPens, AReleaseOffTheWindowEndsTheStroke) {
         QPointF a = p.drawSpot();
         p.pick(penOf(p));
         p.stroke({a, a + QPointF(40, 0)}, QPointF(-30, -30));
-        EXPECT_FALSE(p.pen()->isDown) << scene;
+        EXPECT_FALSE(p.pen()->strokeOn()) << scene;
         size_t drawn = p.segments();
         EXPECT_EQ(drawn, 1u) << scene;
         for (double d = 0; d <= 100; d += 20) {

@@ -600,7 +600,7 @@ TEST(ToyBoard, ToysAndPenPlayTogetherAndRestartResetsTheToysAndTheInkOnly) {
     // A press on the copy drags it and starts no stroke.
     c.move(QPointF(400, 300));
     c.press(QPointF(400, 300));
-    EXPECT_FALSE(b.isPenDown);
+    EXPECT_FALSE(b.strokeOn());
     c.move(QPointF(420, 320));
     c.release(QPointF(420, 320));
     EXPECT_EQ(b.ink()->segments(), drawn);

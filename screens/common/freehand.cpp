@@ -147,20 +147,20 @@ QColor FreehandPen::colour() const {
     return i < colours_.size() ? colours_[i] : QColor(Qt::black);
 }
 
-void FreehandPen::down() {
-    isDown = true;
-    old = s_.pointer();
+void Stroke::moveTo(QPointF to, stage::Ink* ink, bool draws, double width, const QColor& colour) {
+    if (draws && on_ && ink) {
+        ink->lineStyle(width, colour);
+        ink->moveTo(last_);
+        ink->lineTo(to);
+    }
+    last_ = to;
 }
+
+void FreehandPen::down() { stroke_.start(s_.pointer()); }
 
 void FreehandPen::moved(bool alwaysFollow) {
     if (!pens.isPen && !alwaysFollow) return;
-    QPointF p = s_.pointer();
-    if (pens.isPen && isDown && sp_) {
-        sp_->lineStyle(width_, colour());
-        sp_->moveTo(old);
-        sp_->lineTo(p);
-    }
-    old = p;
+    stroke_.moveTo(s_.pointer(), sp_.get(), pens.isPen, width_, colour());
 }
 
 }  // namespace courseware

@@ -36,6 +36,27 @@
 
 namespace courseware {
 
+// The one stroke engine of every pen that draws into ink (the freehand pens, the drawing board):
+// a press starts a stroke at the pointer; each pointer move while the stroke is on and the pen
+// draws gives one straight, opaque, round-ended segment from the last point to the pointer, which
+// then becomes the last point; a release ends the stroke.
+class Stroke {
+public:
+    void start(QPointF at) {
+        on_ = true;
+        last_ = at;
+    }
+    // The pointer at `to`: a segment into `ink` in `width` and `colour` while the stroke is on and
+    // `draws`; `to` is the last point from now on.
+    void moveTo(QPointF to, stage::Ink* ink, bool draws, double width, const QColor& colour);
+    void end() { on_ = false; }
+    bool on() const { return on_; }
+
+private:
+    bool on_ = false;
+    QPointF last_;  // oldX, oldY
+};
+
 class FreehandPen {
 public:
     enum class Kind { Background, Board, Masked };
@@ -60,9 +81,9 @@ public:
     QColor colour() const;
     double width() const { return width_; }
 
+    bool strokeOn() const { return stroke_.on(); }
+
     PenSet pens;
-    bool isDown = false;
-    QPointF old;  // oldX, oldY
 
 protected:
     virtual void wire() = 0;
@@ -72,7 +93,7 @@ protected:
     // The pointer moved: with the pen in hand a segment is drawn while a stroke is on, and the
     // pointer becomes the last point; without it the last point moves only if `alwaysFollow`.
     void moved(bool alwaysFollow);
-    void up() { isDown = false; }
+    void up() { stroke_.end(); }
 
     BaseScreen& s_;
     std::vector<QColor> colours_;
@@ -84,6 +105,7 @@ protected:
     std::vector<stage::Connection> wiring_;
 
 private:
+    Stroke stroke_;
     void read();
     Kind kind_;
 };

@@ -85,23 +85,10 @@ QColor DrawingBoard::colour() const {
     return QColor::fromRgb(rgb).toRgb();
 }
 
-void DrawingBoard::downF() {
-    isPenDown = true;
-    QPointF p = s_.pointer();
-    oldX = p.x();
-    oldY = p.y();
-}
+void DrawingBoard::downF() { stroke_.start(s_.pointer()); }
 
 void DrawingBoard::moveF() {
-    if (!pens_.isPen) return;
-    QPointF p = s_.pointer();
-    if (isPenDown && sp_) {
-        sp_->lineStyle(width(), colour());
-        sp_->moveTo(QPointF(oldX, oldY));
-        sp_->lineTo(p);
-    }
-    oldX = p.x();
-    oldY = p.y();
+    if (pens_.isPen) stroke_.moveTo(s_.pointer(), sp_.get(), true, width(), colour());
 }
 
 void DrawingBoard::clearInk() {

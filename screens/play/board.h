@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "screens/common/frame.h"
-#include "screens/common/pens.h"
+#include "screens/common/freehand.h"
 
 namespace courseware {
 
@@ -32,10 +32,11 @@ public:
     void lineChoose(stage::Element& btn);   // click on a width button
     void downF();                           // press on the board
     void moveF();                           // pointer move over the board
-    void upF() { isPenDown = false; }       // release anywhere
+    void upF() { stroke_.end(); }           // release anywhere
     void clearInk();
 
     bool isPen() const { return pens_.isPen; }
+    bool strokeOn() const { return stroke_.on(); }  // isPenDown
     // The stroke colour and width chosen now.
     QColor colour() const;
     int width() const { return lineSize[static_cast<size_t>(lineSizeID - 1)]; }
@@ -46,8 +47,6 @@ public:
     static constexpr std::array<const char*, 5> color = {"0xE84A4A", "0xF0C419", "0x3D8BE0", "0x5BBF5A", "0x2B2B2B"};
     static constexpr std::array<int, 4> lineSize = {3, 6, 9, 12};
     int colorID = 5, lineSizeID = 1;
-    bool isPenDown = false;
-    double oldX = 0, oldY = 0;
     QPointF penPoint;
 
 private:
@@ -55,6 +54,7 @@ private:
     static void choose(const std::vector<stage::Handle<stage::Clip>>& group, stage::Element* chosen);
     BaseScreen& s_;
     PenSet pens_;
+    Stroke stroke_;
     std::shared_ptr<stage::Ink> sp_;
     stage::Handle<stage::Clip> pen_;
     std::vector<stage::Handle<stage::Clip>> swatches_, widths_;
