@@ -30,14 +30,7 @@ private:
         if (single_) pens.take(n);
         else pens.pick(n);
     }
-    void restartPen() override {
-        if (restart_ == Restart::Home) {
-            pens.sendHome();
-            pens.stopFollow();
-        } else if (restart_ == Restart::PutDown) {
-            pens.putDown();
-        }
-    }
+    void restartPen() override { pens.restart(restart_); }
 };
 
 // The one pen `mcPen`; a stroke starts on `mcBoard` and goes anywhere over the screen.
@@ -116,7 +109,7 @@ void FreehandPen::read() {
         colours_.push_back(QColor::fromRgb(static_cast<QRgb>(stage::toInt(stage::textToNumber(w), 0, 0xFFFFFF))));
     width_ = s_.dataNumber(n, "width", 3);
     std::string r = s_.dataText(n, "restart", "keep");
-    restart_ = r == "home" ? Restart::Home : r == "putdown" ? Restart::PutDown : Restart::Keep;
+    restart_ = r == "home" ? PenSet::AtRestart::Home : r == "putdown" ? PenSet::AtRestart::PutDown : PenSet::AtRestart::Keep;
     tray_ = s_.dataSwitch(n, "tray", false);
     single_ = s_.dataSwitch(n, "single", false);
     count_ = s_.dataInt(n, "count", 1);

@@ -60,7 +60,6 @@ private:
 class FreehandPen {
 public:
     enum class Kind { Background, Board, Masked };
-    enum class Restart { Home, PutDown, Keep };
 
     explicit FreehandPen(BaseScreen& s, Kind kind);
     virtual ~FreehandPen() = default;
@@ -98,7 +97,7 @@ protected:
     BaseScreen& s_;
     std::vector<QColor> colours_;
     double width_ = 3;
-    Restart restart_ = Restart::Keep;
+    PenSet::AtRestart restart_ = PenSet::AtRestart::Keep;
     bool tray_ = false, single_ = false;
     int count_ = 1;
     std::shared_ptr<stage::Ink> sp_;
