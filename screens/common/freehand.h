@@ -61,24 +61,39 @@ class FreehandPen {
 public:
     enum class Kind { Background, Board, Masked };
 
-    explicit FreehandPen(BaseScreen& s, Kind kind);
+    FreehandPen(BaseScreen& s, Kind kind);
     virtual ~FreehandPen() = default;
+
+    // The `pen` line as the scene gives it.
+    struct Data {
+        Kind kind = Kind::Board;
+        int count = 1;
+        bool single = false;
+        std::vector<int> colours;  // 0xRRGGBB each
+        double width = 3;
+        PenSet::AtRestart restart = PenSet::AtRestart::Keep;
+        bool tray = false;
+        stage::At at;  // false while the screen has no `pen` line
+    };
+    // The `pen` line, a part of the data of every screen kind with a freehand pen.
+    static const stage::Schema<Data>& schema();
+    // The same line for a kind that declares its data by hand.
+    static void declare(stage::DataSchema& d) { d.merge(schema().checks()); }
 
     // The pen the screen's `pen` line asks for (a content error and a board pen when it has none).
     static std::unique_ptr<FreehandPen> fromData(BaseScreen& s);
-    static void declare(stage::DataSchema& d);
 
     // Creates the ink layer `sp` on top of the screen and wires the pen and its strokes.
     void setup();
     // Restart: the ink is cleared; what happens to the pen is the pen's own.
     void restartF();
 
-    Kind kind() const { return kind_; }
+    Kind kind() const { return data_.kind; }
     stage::Ink* ink() const { return sp_.get(); }
     bool inHand() const { return pens.isPen; }
     // The colour and width the next segment is drawn in.
     QColor colour() const;
-    double width() const { return width_; }
+    double width() const { return data_.width; }
 
     bool strokeOn() const { return stroke_.on(); }
 
@@ -95,18 +110,15 @@ protected:
     void up() { stroke_.end(); }
 
     BaseScreen& s_;
-    std::vector<QColor> colours_;
-    double width_ = 3;
-    PenSet::AtRestart restart_ = PenSet::AtRestart::Keep;
-    bool tray_ = false, single_ = false;
-    int count_ = 1;
+    Data data_;
+    std::vector<QColor> colours_;  // by pen: a background pen numbered k draws in colour k
     std::shared_ptr<stage::Ink> sp_;
     std::vector<stage::Connection> wiring_;
 
 private:
+    // Takes the data, one colour per pen.
+    void read(Data d);
     Stroke stroke_;
-    void read();
-    Kind kind_;
 };
 
 }  // namespace courseware

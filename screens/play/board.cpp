@@ -79,11 +79,7 @@ void DrawingBoard::lineChoose(stage::Element& btn) {
     choose(widths_, &btn);
 }
 
-QColor DrawingBoard::colour() const {
-    // The colour texts read as numbers: "0x.." as hexadecimal, any other as decimal.
-    auto rgb = static_cast<unsigned>(stage::toInt(stage::textToNumber(color[static_cast<size_t>(colorID - 1)]), 0, 0xFFFFFF));
-    return QColor::fromRgb(rgb).toRgb();
-}
+QColor DrawingBoard::colour() const { return QColor::fromRgb(color[static_cast<size_t>(colorID - 1)]); }
 
 void DrawingBoard::downF() { stroke_.start(s_.pointer()); }
 

@@ -44,7 +44,7 @@ public:
 
     // color1..color5 and lineSize1..lineSize4; colour 5 (black) has no swatch. The colours are the
     // palette's red, yellow, blue, green and dark (content/library/look.lib), as the swatches show.
-    static constexpr std::array<const char*, 5> color = {"0xE84A4A", "0xF0C419", "0x3D8BE0", "0x5BBF5A", "0x2B2B2B"};
+    static constexpr std::array<QRgb, 5> color = {0xE84A4A, 0xF0C419, 0x3D8BE0, 0x5BBF5A, 0x2B2B2B};
     static constexpr std::array<int, 4> lineSize = {3, 6, 9, 12};
     int colorID = 5, lineSizeID = 1;
     QPointF penPoint;

@@ -9,7 +9,7 @@
 namespace courseware {
 
 void registerPlayKinds(stage::Registry& r) {
-    r.addScreen("pen", stage::screenFactory<PenScreen>(), PenScreen::schema());
+    r.addScreen<PenScreen>("pen");
     r.addScreen("rings", stage::screenFactory<RingScreen>(), RingScreen::schema());
     r.addScreen("toypanel", stage::screenFactory<ToyPanelScreen>(), ToyPanelScreen::schema());
     r.addScreen("toyshelf", stage::screenFactory<ToyShelfScreen>(), ToyShelfScreen::schema());

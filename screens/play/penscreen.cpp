@@ -2,10 +2,13 @@
 
 namespace courseware {
 
-stage::DataSchema PenScreen::schema() {
-    stage::DataSchema d = frameSchema();
-    FreehandPen::declare(d);
-    return d;
+const stage::Schema<PenScreen::Data>& PenScreen::schema() {
+    static const stage::Schema<Data> schema = [] {
+        auto s = CommonFrame::framed<Data>();
+        s.with(FreehandPen::schema());
+        return s;
+    }();
+    return schema;
 }
 
 void PenScreen::setup() {

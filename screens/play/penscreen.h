@@ -17,7 +17,9 @@ class PenScreen : public BaseScreen {
 public:
     explicit PenScreen(stage::SceneInstance& s) : BaseScreen(s), frame(*this) {}
     void setup() override;
-    static stage::DataSchema schema();
+    // The frame and the pen; the screen reads nothing else.
+    struct Data {};
+    static const stage::Schema<Data>& schema();
 
     CommonFrame frame;
     std::unique_ptr<FreehandPen> pen;
