@@ -391,6 +391,39 @@ TEST(ScreenData, CopyRulesByIndexRange) {
     EXPECT_EQ(t.at(23).limit, 1) << "outside every range: the default";
 }
 
+// The `copies` lines read through their shared schema: what a line leaves out comes from the lines
+// without a range wherever they stand, then from the kind's own default rule.
+TEST(ScreenData, CopyLinesGiveTheirTableWhereverTheDefaultStands) {
+    struct Case {
+        const char* lines;
+        courseware::CopyRule kindDefault;
+        int index;
+        courseware::CopyRule want;
+    } cases[] = {
+        {"", {1, 1, true}, 7, {1, 1, true}},
+        {"", {1, 1, false}, 7, {1, 1, false}},
+        {"copies limit=5 scale=0.7", {1, 1, true}, 3, {5, 0.7, true}},
+        {"copies 0-8 label=yes\ncopies limit=2 scale=3", {1, 1, false}, 4, {2, 3, true}},
+        {"copies 0-8 label=yes\ncopies limit=2 scale=3", {1, 1, false}, 9, {2, 3, false}},
+        {"copies 0-8 limit=2\ncopies 5 limit=7", {1, 1, true}, 5, {7, 1, true}},
+        {"copies 0-8 limit=2\ncopies 5 limit=7", {1, 1, true}, 8, {2, 1, true}},
+        {"copies limit=2\ncopies scale=1.3", {1, 1, true}, 0, {2, 1.3, true}},
+        {"copies 19 limit=10", {1, 1, true}, 19, {10, 1, true}},
+        {"copies 19 limit=10", {1, 1, true}, 18, {1, 1, true}},
+    };
+    for (const Case& k : cases) {
+        std::vector<Node> nodes;
+        ParseError err;
+        ASSERT_TRUE(parseNodes(std::string("data {\n") + k.lines + "\n}\n", "t.scene", nodes, err)) << err.str();
+        EXPECT_TRUE(courseware::CopyTable::schema().checks().problems(nodes[0]).empty()) << k.lines;
+        auto t = courseware::CopyTable::of(courseware::CopyTable::schema().read(nodes[0]), k.kindDefault);
+        const courseware::CopyRule& r = t.at(k.index);
+        EXPECT_EQ(r.limit, k.want.limit) << k.lines << " at " << k.index;
+        EXPECT_DOUBLE_EQ(r.scale, k.want.scale) << k.lines << " at " << k.index;
+        EXPECT_EQ(r.label, k.want.label) << k.lines << " at " << k.index;
+    }
+}
+
 // ---- The fill-in machinery on real content ------------------------------------------------------
 
 namespace {
