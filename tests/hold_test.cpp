@@ -100,7 +100,7 @@ TEST(QuickHand, AClickInTheSameFrameAsAMoveCirclesTheRingUnderThePointer) {
     ASSERT_NE(s, nullptr);
     c.clickEl("mcPen1");
     c.advance(kFrameMs);
-    ASSERT_TRUE(s->pens.following());
+    ASSERT_TRUE(s->penFollows());
     // The pen rests at a start point around the ring for a frame; then the hand jumps onto the
     // ring and clicks before the next frame: the pen's picture, drawn where it rested, must not
     // take the click.

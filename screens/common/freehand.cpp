@@ -16,21 +16,21 @@ public:
 private:
     void wire() override {
         if (data_.single) {
-            pens.add(s_.need("mcPen"), 0);
+            pens_.add(s_.need("mcPen"), 0);
         } else {
-            for (int k = 1; k <= data_.count; ++k) pens.add(s_.need("mcPen" + std::to_string(k)), k);
+            for (int k = 1; k <= data_.count; ++k) pens_.add(s_.need("mcPen" + std::to_string(k)), k);
         }
-        pens.wire([this](int n) { penChoose(n); });
+        pens_.wire([this](int n) { onPenClicked(n); });
         stage::Element& bg = s_.need("bg");
         wiring_.push_back(s_.onPress(bg, [this](stage::Element&) { down(); }));              // biDown
         wiring_.push_back(s_.onMove(bg, [this](stage::Element&) { moved(false); }));         // biMove
         wiring_.push_back(s_.onWindow(stage::PointerType::Release, [this] { up(); }));       // biUp
     }
-    void penChoose(int n) {
-        if (data_.single) pens.take(n);
-        else pens.pick(n);
+    void onPenClicked(int n) {  // penChoose
+        if (data_.single) pens_.take(n);
+        else pens_.pick(n);
     }
-    void restartPen() override { pens.restart(data_.restart); }
+    void restartPen() override { pens_.restart(data_.restart); }
 };
 
 // The one pen `mcPen`; a stroke starts on `mcBoard` and goes anywhere over the screen.
@@ -40,8 +40,8 @@ public:
 
 private:
     void wire() override {
-        pens.add(s_.need("mcPen"), 0);
-        pens.wire([this](int n) { pens.take(n); });  // penChoose
+        pens_.add(s_.need("mcPen"), 0);
+        pens_.wire([this](int n) { pens_.take(n); });  // penChoose
         wiring_.push_back(s_.onPress(s_.need("mcBoard"), [this](stage::Element&) { down(); }));  // pendown
         wiring_.push_back(s_.onScreen(stage::PointerType::Move, [this] { moved(false); }));      // moveF
         wiring_.push_back(s_.onWindow(stage::PointerType::Release, [this] { up(); }));           // penup
@@ -56,25 +56,25 @@ public:
 private:
     void wire() override {
         sp_->setMask(&s_.need("ss"));
-        pens.add(s_.need("_pen"), 0);
-        pens.wire([this](int n) { penchange(n); });
-        if (data_.tray) wiring_.push_back(s_.onClick(s_.need("kuang"), [this](stage::Element&) { pens.putDown(); }));  // fangxia
+        pens_.add(s_.need("_pen"), 0);
+        pens_.wire([this](int n) { onPenClicked(n); });
+        if (data_.tray) wiring_.push_back(s_.onClick(s_.need("kuang"), [this](stage::Element&) { pens_.putDown(); }));  // fangxia
         wiring_.push_back(s_.onWindow(stage::PointerType::Press, [this] { down(); }));    // downF2
         wiring_.push_back(s_.onWindow(stage::PointerType::Release, [this] { up(); }));    // upF2
         wiring_.push_back(s_.onWindow(stage::PointerType::Move, [this] { moved(true); }));  // moveF2
     }
     // The pen takes the stacking place the ink layer holds now: each pick-up puts it directly
     // above the ink, then directly below it, and so on.
-    void penchange(int n) {
-        stage::Element* pen = pens.pen(n);
+    void onPenClicked(int n) {  // penchange
+        stage::Element* pen = pens_.pen(n);
         if (pen && pen->parent() && pen->parent() == sp_->parent()) pen->parent()->moveToIndexOf(pen, sp_.get());
-        pens.take(n, PenSet::Raise::Keep);
+        pens_.take(n, PenSet::Raise::Keep);
     }
 };
 
 }  // namespace
 
-FreehandPen::FreehandPen(BaseScreen& s, Kind kind) : pens(s), s_(s) { data_.kind = kind; }
+FreehandPen::FreehandPen(BaseScreen& s, Kind kind) : s_(s), pens_(s) { data_.kind = kind; }
 
 const stage::Schema<FreehandPen::Data>& FreehandPen::schema() {
     static const stage::Schema<Data> schema = [] {
@@ -128,7 +128,7 @@ void FreehandPen::setup() {
     wire();
 }
 
-void FreehandPen::restartF() {
+void FreehandPen::restart() {
     if (sp_) sp_->clear();
     restartPen();
 }
@@ -136,7 +136,7 @@ void FreehandPen::restartF() {
 QColor FreehandPen::colour() const {
     // The single background pen and the board and masked pens have one colour; numbered pens
     // draw in the colour of the pen picked last.
-    size_t i = data_.kind == Kind::Background && !data_.single && pens.penID > 0 ? static_cast<size_t>(pens.penID - 1) : 0;
+    size_t i = data_.kind == Kind::Background && !data_.single && pens_.penID > 0 ? static_cast<size_t>(pens_.penID - 1) : 0;
     return i < colours_.size() ? colours_[i] : QColor(Qt::black);
 }
 
@@ -152,8 +152,8 @@ void Stroke::moveTo(QPointF to, stage::Ink* ink, bool draws, double width, const
 void FreehandPen::down() { stroke_.start(s_.pointer()); }
 
 void FreehandPen::moved(bool alwaysFollow) {
-    if (!pens.isPen && !alwaysFollow) return;
-    stroke_.moveTo(s_.pointer(), sp_.get(), pens.isPen, data_.width, colour());
+    if (!pens_.isPen && !alwaysFollow) return;
+    stroke_.moveTo(s_.pointer(), sp_.get(), pens_.isPen, data_.width, colour());
 }
 
 }  // namespace courseware

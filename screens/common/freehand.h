@@ -86,18 +86,18 @@ public:
     // Creates the ink layer `sp` on top of the screen and wires the pen and its strokes.
     void setup();
     // Restart: the ink is cleared; what happens to the pen is the pen's own.
-    void restartF();
+    void restart();  // restartF
 
     Kind kind() const { return data_.kind; }
     stage::Ink* ink() const { return sp_.get(); }
-    bool inHand() const { return pens.isPen; }
+    bool inHand() const { return pens_.isPen; }
     // The colour and width the next segment is drawn in.
     QColor colour() const;
     double width() const { return data_.width; }
 
     bool strokeOn() const { return stroke_.on(); }
-
-    PenSet pens;
+    // The pens and their pick-up.
+    const PenSet& pens() const { return pens_; }
 
 protected:
     virtual void wire() = 0;
@@ -110,6 +110,7 @@ protected:
     void up() { stroke_.end(); }
 
     BaseScreen& s_;
+    PenSet pens_;
     Data data_;
     std::vector<QColor> colours_;  // by pen: a background pen numbered k draws in colour k
     std::shared_ptr<stage::Ink> sp_;

@@ -16,7 +16,7 @@ void PenFillScreen::setup() {
 
 void PenFillScreen::restartF() {
     TileFillScreen::restartF();
-    pen->restartF();
+    pen->restart();
 }
 
 }  // namespace courseware

@@ -39,7 +39,7 @@ void CardPenScreen::setup() {
         pen->setup();
         // The pen in hand or at home lies above the card pressed last.
         o.pressed = [this](stage::Element&) {
-            if (stage::Element* p = pen->pens.pen(0); p && p->parent()) p->parent()->raiseToTop(p);
+            if (stage::Element* p = pen->pens().pen(0); p && p->parent()) p->parent()->raiseToTop(p);
         };
     }
     for (const stage::Node* n : dataAll("circles")) {
@@ -131,7 +131,7 @@ bool CardPenScreen::quanDui() {
 
 void CardPenScreen::restartF() {
     cards->restartF();
-    if (pen) pen->restartF();
+    if (pen) pen->restart();
     for (CircleGroup& g : groups) {
         g.arr.clear();
         for (auto& h : g.items)

@@ -10,7 +10,7 @@ namespace courseware {
 
 void registerPlayKinds(stage::Registry& r) {
     r.addScreen<PenScreen>("pen");
-    r.addScreen("rings", stage::screenFactory<RingScreen>(), RingScreen::schema());
+    r.addScreen<RingScreen>("rings");
     r.addScreen("toypanel", stage::screenFactory<ToyPanelScreen>(), ToyPanelScreen::schema());
     r.addScreen("toyshelf", stage::screenFactory<ToyShelfScreen>(), ToyShelfScreen::schema());
     r.addScreen("drawingboard", stage::screenFactory<DrawingBoardScreen>(), BaseScreen::frameSchema());

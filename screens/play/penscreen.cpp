@@ -12,9 +12,9 @@ const stage::Schema<PenScreen::Data>& PenScreen::schema() {
 }
 
 void PenScreen::setup() {
-    pen = FreehandPen::fromData(*this);
-    frame.wire([this] { pen->restartF(); });
-    pen->setup();
+    pen_ = FreehandPen::fromData(*this);
+    frame_.wire([this] { pen_->restart(); });
+    pen_->setup();
 }
 
 }  // namespace courseware
