@@ -24,8 +24,8 @@ struct Screen : Courseware {
     QPointF origin(const std::string& name) const { return el(name)->mapToWindow(QPointF(0, 0)); }
     courseware::TileFill& fill() const {
         if (auto* s = screen<courseware::TileFillScreen>()) return *s->fill;
-        if (auto* s = screen<courseware::ToyPanelScreen>()) return s->toys.fill();
-        return screen<courseware::ToyShelfScreen>()->toys.fill();
+        if (auto* s = screen<courseware::ToyPanelScreen>()) return s->toys().fill();
+        return screen<courseware::ToyShelfScreen>()->toys().fill();
     }
     // A point on the picture where a press reaches `e` (or something inside it); null when none.
     std::optional<QPointF> graspOf(const stage::Element& e) const {
