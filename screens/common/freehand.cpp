@@ -55,7 +55,7 @@ public:
 
 private:
     void wire() override {
-        sp_->setMask(&s_.need("ss"));
+        ink_->setMask(&s_.need("ss"));
         pens_.add(s_.need("_pen"), 0);
         pens_.wire([this](int n) { onPenClicked(n); });
         if (data_.tray) wiring_.push_back(s_.onClick(s_.need("kuang"), [this](stage::Element&) { pens_.putDown(); }));  // fangxia
@@ -67,7 +67,7 @@ private:
     // above the ink, then directly below it, and so on.
     void onPenClicked(int n) {  // penchange
         stage::Element* pen = pens_.pen(n);
-        if (pen && pen->parent() && pen->parent() == sp_->parent()) pen->parent()->moveToIndexOf(pen, sp_.get());
+        if (pen && pen->parent() && pen->parent() == ink_->parent()) pen->parent()->moveToIndexOf(pen, ink_.get());
         pens_.take(n, PenSet::Raise::Keep);
     }
 };
@@ -122,14 +122,14 @@ void FreehandPen::read(Data d) {
 }
 
 void FreehandPen::setup() {
-    sp_ = s_.addInk("sp");
+    ink_ = s_.addInk("sp");
     for (const char* name : kControls)
-        if (stage::Element* c = s_.find(name)) sp_->letThrough(*c);
+        if (stage::Element* c = s_.find(name)) ink_->letThrough(*c);
     wire();
 }
 
 void FreehandPen::restart() {
-    if (sp_) sp_->clear();
+    if (ink_) ink_->clear();
     restartPen();
 }
 
@@ -153,7 +153,7 @@ void FreehandPen::down() { stroke_.start(s_.pointer()); }
 
 void FreehandPen::moved(bool alwaysFollow) {
     if (!pens_.isPen && !alwaysFollow) return;
-    stroke_.moveTo(s_.pointer(), sp_.get(), pens_.isPen, data_.width, colour());
+    stroke_.moveTo(s_.pointer(), ink_.get(), pens_.isPen, data_.width, colour());
 }
 
 }  // namespace courseware

@@ -1,7 +1,8 @@
-// The freehand pens. A pen picked up with a click follows the pointer with its tip (its origin);
-// while the button is held, each pointer move draws one straight, opaque, round-ended segment from
-// the last point to the pointer into the screen's ink layer `sp`. The three pens differ in where a
-// stroke may start and go, and in how they are picked up and put down:
+// The freehand pens, and the stroke engine that they and the drawing board draw with. A pen picked
+// up with a click follows the pointer with its tip (its origin); while the button is held, each
+// pointer move draws one straight, opaque, round-ended segment from the last point to the pointer
+// into the screen's ink layer `sp` (Stroke). The three pens differ in where a stroke may start and
+// go, and in how they are picked up and put down:
 //
 //   background pen  pens `mcPen1`..`mcPen<P>` (or the one pen `mcPen`), one ink colour each; a
 //                   stroke starts and goes only where the background `bg` itself takes the press
@@ -89,7 +90,7 @@ public:
     void restart();  // restartF
 
     Kind kind() const { return data_.kind; }
-    stage::Ink* ink() const { return sp_.get(); }
+    stage::Ink* ink() const { return ink_.get(); }
     bool inHand() const { return pens_.isPen; }
     // The colour and width the next segment is drawn in.
     QColor colour() const;
@@ -113,7 +114,7 @@ protected:
     PenSet pens_;
     Data data_;
     std::vector<QColor> colours_;  // by pen: a background pen numbered k draws in colour k
-    std::shared_ptr<stage::Ink> sp_;
+    std::shared_ptr<stage::Ink> ink_;
     std::vector<stage::Connection> wiring_;
 
 private:

@@ -10,7 +10,7 @@ void DrawingBoard::setup(stage::Element* copyLayer) {
     stage::Element& holder = s_.need("penArea");
     pen_ = stage::Handle<stage::Clip>(&pen);
 
-    sp_ = s_.addInk("sp");
+    ink_ = s_.addInk("sp");
     stage::Element& root = s_.root();
     if (copyLayer && pen.parent() == &root && holder.parent() == &root) {
         root.moveToIndexOf(&pen, copyLayer);
@@ -18,12 +18,12 @@ void DrawingBoard::setup(stage::Element* copyLayer) {
     } else if (copyLayer) {
         s_.problem("the pen 'mcPen' and its holder 'penArea' must lie on the screen itself");
     }
-    if (board.parent() == &root) root.moveToIndexOf(sp_.get(), &board);
+    if (board.parent() == &root) root.moveToIndexOf(ink_.get(), &board);
     else s_.problem("the board 'mcBoard' must lie on the screen itself");
 
     penHome_ = pen.pos();
     pens_.add(pen, 1);
-    sp_->setEnabled(false);
+    ink_->setEnabled(false);
 
     for (int k = 1; k <= 4; ++k) {
         stage::Clip& c = s_.needClip("mcColorBoard.btnC" + std::to_string(k));
@@ -55,7 +55,6 @@ void DrawingBoard::putPenBack() {
         pen->gotoAndStop(1);
         pen->setPos(penHome_);
     }
-    pens_.isPen = false;
     choose(swatches_, nullptr);
     choose(widths_, nullptr);
 }
@@ -84,11 +83,11 @@ QColor DrawingBoard::colour() const { return QColor::fromRgb(kColours[static_cas
 void DrawingBoard::onBoardPressed() { stroke_.start(s_.pointer()); }
 
 void DrawingBoard::onBoardMoved() {
-    if (pens_.isPen) stroke_.moveTo(s_.pointer(), sp_.get(), true, width(), colour());
+    if (pens_.isPen) stroke_.moveTo(s_.pointer(), ink_.get(), true, width(), colour());
 }
 
 void DrawingBoard::clearInk() {
-    if (sp_) sp_->clear();
+    if (ink_) ink_->clear();
 }
 
 void DrawingBoardScreen::setup() {

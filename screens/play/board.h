@@ -34,7 +34,7 @@ public:
     QColor colour() const;
     int colourNumber() const { return colour_; }
     int width() const { return kWidths[static_cast<size_t>(width_ - 1)]; }
-    stage::Ink* ink() const { return sp_.get(); }
+    stage::Ink* ink() const { return ink_.get(); }
     QPointF penHome() const { return penHome_; }
 
 private:
@@ -58,7 +58,7 @@ private:
     Stroke stroke_;
     int colour_ = 5, width_ = 1;  // colorID, lineSizeID
     QPointF penHome_;             // penPoint
-    std::shared_ptr<stage::Ink> sp_;
+    std::shared_ptr<stage::Ink> ink_;
     stage::Handle<stage::Clip> pen_;
     std::vector<stage::Handle<stage::Clip>> swatches_, widths_;
 };
