@@ -643,8 +643,8 @@ void BM_Matching(benchmark::State& st, const char* path) {
     Window w(path, "");
     if (!check(st, w.root != nullptr, std::string(path) + " does not show")) return;
     auto* screen = dynamic_cast<courseware::LineMatchScreen*>(w.root->scene()->screen());
-    if (!check(st, screen && screen->N > 0, "not a line matching screen")) return;
-    int n = screen->N;
+    if (!check(st, screen && screen->pairs() > 0, "not a line matching screen")) return;
+    int n = screen->pairs();
     Figures select, join, rejoin, hover;
     double before = residentMB(), linesMB = 0;
     int joined = 0;
@@ -666,7 +666,7 @@ void BM_Matching(benchmark::State& st, const char* path) {
         }));
         if (i == n) {
             linesMB = residentMB() - before;
-            joined = static_cast<int>(screen->Allline.size());
+            joined = static_cast<int>(screen->lines().size());
         }
     }
     check(st, joined == n || i < n, "the joins drew " + std::to_string(joined) + " lines of " + std::to_string(n));
@@ -719,7 +719,7 @@ void BM_FeedbackMovie(benchmark::State& st, const char* movie, double u) {
         w.click(w.at("restart"));
         w.settle(2);
         if (right)
-            for (int k = 1; k <= screen->N; ++k) {
+            for (int k = 1; k <= screen->pairs(); ++k) {
                 w.click(w.at("mc" + std::to_string(k)));
                 w.click(w.at("nc" + std::to_string(k)));
             }

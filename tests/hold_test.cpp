@@ -215,7 +215,7 @@ TEST(LetGoPastTheEdge, BothNinesOfLesson8LetGoInTheBarsStillSolveIt) {
     dragToWindowPixel(c, box, c.at("a0"), QPointF(200, 10));
     dragToWindowPixel(c, box, c.at("a4"), QPointF(800, 766));
     for (const char* card : {"a0", "a4"}) EXPECT_TRUE(c.el(card)->bounds(nullptr).intersects(kStage)) << card;
-    ASSERT_TRUE(testing_support::layCards(c, s->cards, {"9", "5", "8", "7", "9"}));
+    ASSERT_TRUE(testing_support::layCards(c, s->cards(), {"9", "5", "8", "7", "9"}));
     c.clickEl("da");
-    EXPECT_EQ(s->check.R_W, "dui");
+    EXPECT_EQ(s->verdict(), "dui");
 }

@@ -33,7 +33,7 @@ struct Page : Courseware {
     const FreehandPen* pen() {
         if (auto* s = screen<PenFillScreen>()) return s->pen.get();
         if (auto* s = screen<PenScreen>()) return &s->pen();
-        if (auto* s = screen<CardPenScreen>()) return s->pen.get();
+        if (auto* s = screen<CardPenScreen>()) return s->boardPen();
         return nullptr;
     }
     stage::Ink& ink() { return *pen()->ink(); }
@@ -531,14 +531,14 @@ TEST(CardsWithABoardPen, APressedCardComesAboveTheInkAndThePenAboveIt) {
     EXPECT_EQ(p.root()->children().back().get(), p.el("mcPen")) << "the pen is raised after the card";
     EXPECT_EQ(p.index("a1"), p.index("mcPen") - 1);
     EXPECT_GT(p.index("a1"), p.index(&p.ink()));
-    p.move(s->cards->cell(1)->mapToWindow({0, 0}) + QPointF(0, -50));
-    p.release(s->cards->cell(1)->mapToWindow({0, 0}) + QPointF(0, -50));
-    EXPECT_EQ(s->cards->cellText(1), "4");
+    p.move(s->cards().cell(1)->mapToWindow({0, 0}) + QPointF(0, -50));
+    p.release(s->cards().cell(1)->mapToWindow({0, 0}) + QPointF(0, -50));
+    EXPECT_EQ(s->cards().cellText(1), "4");
     EXPECT_LT(p.index("a0"), p.index(&p.ink())) << "a card never pressed stays under the ink";
     // Restart: cards home, cells empty, ink gone; the pen still in hand draws at once.
     p.clickEl("restart");
     EXPECT_EQ(p.segments(), 0u);
-    EXPECT_EQ(s->cards->cellText(1), "99");
+    EXPECT_EQ(s->cards().cellText(1), "99");
     EXPECT_EQ(p.el("a1")->mapToWindow({0, 0}), a1);
     p.line(board);
     EXPECT_GT(p.segments(), 0u);
@@ -567,13 +567,13 @@ TEST(CardsWithCircling, CirclesAreJudgedByTheirCountAndSumWithTheCells) {
         EXPECT_FALSE(s->circled("mc0")) << "no pen in hand: nothing is circled";
         p.pick("pen");
         if (c.cellsRight) {
-            ASSERT_TRUE(testing_support::layCards(p, *s->cards, key));
+            ASSERT_TRUE(testing_support::layCards(p, s->cards(), key));
         }
         for (const auto& group : {c.mc, c.nc})
             for (const auto& item : group) p.clickEl(item);
         p.clearDebug();
         p.clickEl("da");
-        EXPECT_EQ(s->check.R_W, c.want) << c.mc.size() << " " << c.nc.size();
+        EXPECT_EQ(s->verdict(), c.want) << c.mc.size() << " " << c.nc.size();
         for (const char* t : {"bb", "aa"}) {
             bool traced = std::find_if(c.traces.begin(), c.traces.end(), [&](const char* x) { return std::string(x) == t; }) != c.traces.end();
             EXPECT_EQ(p.hasLine(t), traced) << t;
@@ -595,7 +595,7 @@ TEST(CardsWithCircling, ThePenCirclesAndUncirclesAndRestartClearsEveryCircle) {
     p.clickEl("nc5");
     p.clickEl("restart");
     EXPECT_FALSE(s->circled("nc5"));
-    EXPECT_TRUE(s->circler.following()) << "restart leaves the pen in hand";
+    EXPECT_TRUE(s->circlingPenFollows()) << "restart leaves the pen in hand";
     p.clickEl("nc5");
     EXPECT_TRUE(s->circled("nc5")) << "the next click circles at once";
     // A dragged card moves at its own stacking place, under the pen.
@@ -608,7 +608,7 @@ TEST(CardsWithCircling, ThePenCirclesAndUncirclesAndRestartClearsEveryCircle) {
     // The tray puts the pen back; then items take no circles.
     p.clickEl("kuang");
     EXPECT_EQ(p.el("pen")->pos(), home);
-    EXPECT_FALSE(s->circler.isPen);
+    EXPECT_FALSE(s->circlingPenInHand());
     p.clickEl("mc0");
     EXPECT_FALSE(s->circled("mc0"));
 }
@@ -654,28 +654,28 @@ TEST_P(PenScenes, SolvableByThePointerWithAPenInHandAndRightOnlyWhenRight) {
         ADD_FAILURE() << "no judged cell held a copy";
     } else if (auto* s = p.screen<CardPenScreen>()) {
         p.clickEl("da");
-        EXPECT_EQ(s->check.R_W, "cuo") << "the untouched screen is wrong";
+        EXPECT_EQ(s->verdict(), "cuo") << "the untouched screen is wrong";
         p.advance(4000);
-        ASSERT_TRUE(testing_support::layCards(p, *s->cards, s->rule.key)) << "the key can be laid with the pointer";
+        ASSERT_TRUE(testing_support::layCards(p, s->cards(), s->rule().key)) << "the key can be laid with the pointer";
         std::string last;
-        for (const auto& g : s->groups) {
+        for (const auto& g : s->circleGroups()) {
             auto items = rightCircles(g);
             ASSERT_EQ(static_cast<int>(items.size()), g.pick) << "the group " << g.prefix << " can meet its rule";
             for (const auto& item : items) p.clickEl(item);
             last = items.back();
         }
         p.clickEl("da");
-        EXPECT_EQ(s->check.R_W, "dui");
+        EXPECT_EQ(s->verdict(), "dui");
         p.advance(4000);
         if (!last.empty()) {
             p.clickEl(last);  // one circle taken away
         } else {
-            stage::Element* card = s->cards->recordOf(s->cards->bNum() - 1);
+            stage::Element* card = s->cards().cardOn(s->cards().cellCount() - 1);
             ASSERT_NE(card, nullptr);
             testing_support::dragCard(p, *card, {640, 40});
         }
         p.clickEl("da");
-        EXPECT_EQ(s->check.R_W, "cuo");
+        EXPECT_EQ(s->verdict(), "cuo");
     } else if (auto* s = p.screen<RingScreen>()) {
         for (int r = 1; r <= 4; ++r)
             if (s->circled(r) != (r == 4)) p.clickEl("quan" + std::to_string(r));

@@ -400,12 +400,12 @@ TEST(ExtremeContent, CardLabelsAtTheEndsOfIntNeverOverflowAJudgement) {
         auto* s = c.screen<courseware::CardScreen>();
         ASSERT_NE(s, nullptr);
         std::vector<std::string> laid;
-        for (int i = 0; i < s->cards.bNum(); ++i) laid.push_back(k.labels[static_cast<size_t>(i) % k.labels.size()]);
-        ASSERT_EQ(s->cards.aNum(), s->cards.bNum());
-        for (int i = 0; i < s->cards.aNum(); ++i) s->cards.card(i)->setText(laid[static_cast<size_t>(i)]);
-        ASSERT_TRUE(testing_support::layCards(c, s->cards, laid));
+        for (int i = 0; i < s->cards().cellCount(); ++i) laid.push_back(k.labels[static_cast<size_t>(i) % k.labels.size()]);
+        ASSERT_EQ(s->cards().cardCount(), s->cards().cellCount());
+        for (int i = 0; i < s->cards().cardCount(); ++i) s->cards().card(i)->setText(laid[static_cast<size_t>(i)]);
+        ASSERT_TRUE(testing_support::layCards(c, s->cards(), laid));
         c.clickEl("da");
-        EXPECT_EQ(s->check.R_W, "cuo");
+        EXPECT_EQ(s->verdict(), "cuo");
         c.advance(4000);
     }
 }

@@ -237,7 +237,7 @@ TEST(WindowSleep, TheDieRollsFromAClickAfterAStillSpellAndRestsAfterItsRoll) {
     EXPECT_GT(p.run(500), 5) << "the roll plays";
     ASSERT_TRUE(p.runUntil([dice] { return !dice->rolling(); }, 5000));
     EXPECT_GE(rolled.elapsed(), courseware::DiceScreen::kRollMs);
-    EXPECT_EQ(die->currentFrame(), courseware::DiceScreen::kFirstResultFrame + dice->touziID);
+    EXPECT_EQ(die->currentFrame(), courseware::DiceScreen::kFirstResultFrame + dice->lastResult());
     ASSERT_TRUE(p.still());
     EXPECT_EQ(p.run(500), 0);
 }
