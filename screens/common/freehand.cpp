@@ -82,7 +82,7 @@ const stage::Schema<FreehandPen::Data>& FreehandPen::schema() {
         s.line("pen")
             .arg(&Data::kind,
                  value::choice<Kind>({{"background", Kind::Background}, {"board", Kind::Board}, {"masked", Kind::Masked}}),
-                 stage::required)
+                 Kind::Board, stage::required)
             .prop("count", &Data::count, value::integer(1, 9), 1)
             .prop("single", &Data::single, value::yesno(), false)
             .prop("colours", &Data::colours, value::numberList(9, 0, 0xFFFFFF), std::vector<int>{0x000000}, stage::required)

@@ -67,13 +67,13 @@ public:
 
     // The `pen` line as the scene gives it.
     struct Data {
-        Kind kind = Kind::Board;
-        int count = 1;
-        bool single = false;
+        Kind kind{};
+        int count{};
+        bool single{};
         std::vector<int> colours;  // 0xRRGGBB each
-        double width = 3;
-        PenSet::AtRestart restart = PenSet::AtRestart::Keep;
-        bool tray = false;
+        double width{};
+        PenSet::AtRestart restart{};
+        bool tray{};
         stage::At at;  // false while the screen has no `pen` line
     };
     // The `pen` line, a part of the data of every screen kind with a freehand pen.
