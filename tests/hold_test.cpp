@@ -22,8 +22,8 @@ const QRectF kStage(0, 0, 1280, 720);
 struct Screen : Courseware {
     explicit Screen(const std::string& path) { openScene(path); }
     QPointF origin(const std::string& name) const { return el(name)->mapToWindow(QPointF(0, 0)); }
-    courseware::TileFill& fill() const {
-        if (auto* s = screen<courseware::TileFillScreen>()) return *s->fill;
+    const courseware::TileFill& fill() const {
+        if (auto* s = screen<courseware::TileFillScreen>()) return *s->fill();
         if (auto* s = screen<courseware::ToyPanelScreen>()) return s->toys().fill();
         return screen<courseware::ToyShelfScreen>()->toys().fill();
     }
@@ -61,7 +61,7 @@ TEST(QuickHand, ATileCopyLandsInTheCellUnderThePointer) {
         if (way == Way::MoveThenRelease) c.move(cell);
         c.release(cell);
         EXPECT_EQ(c.fill().cellText(0, 1), "3") << what;
-        stage::Element* copy = c.fill().newToyArr()[2].back().get();
+        stage::Element* copy = c.fill().copies()[2].back().get();
         EXPECT_EQ(copy->pos(), c.el("sa1")->pos()) << what << ": the copy snaps onto the cell";
         // The copy taken again from its cell and let go over another in the same way: the drag
         // brings it along before the drop test.

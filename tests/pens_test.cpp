@@ -31,7 +31,7 @@ struct Page : Courseware {
     explicit Page(const std::string& path) { openScene(path); }
 
     const FreehandPen* pen() {
-        if (auto* s = screen<PenFillScreen>()) return s->pen.get();
+        if (auto* s = screen<PenFillScreen>()) return s->pen();
         if (auto* s = screen<PenScreen>()) return &s->pen();
         if (auto* s = screen<CardPenScreen>()) return s->boardPen();
         return nullptr;
@@ -147,10 +147,10 @@ TEST(BackgroundPen, APickSendsThePensHomeRaisesThePenAndItFollowsThePointer) {
     p.move({700, 600});
     p.ticks(1);
     auto* s = p.screen<PenFillScreen>();
-    ASSERT_EQ(s->fill->newToyArr()[0].size(), 1u);
-    EXPECT_EQ(s->fill->newest()->pos(), QPointF(700, 600));
+    ASSERT_EQ(s->fill()->copies()[0].size(), 1u);
+    EXPECT_EQ(s->fill()->newest()->pos(), QPointF(700, 600));
     EXPECT_EQ(p.el("mcPen2")->pos(), QPointF(700, 600));
-    EXPECT_GT(p.index("mcPen2"), p.index(s->fill->toyBox()));
+    EXPECT_GT(p.index("mcPen2"), p.index(s->fill()->toyBox()));
     p.release({700, 600});
 }
 
@@ -207,7 +207,7 @@ TEST(BoardPen, AStrokeStartsOnTheBoardAndGoesAnywhereOverTheScreen) {
     QPointF tile = p.at("a6");
     p.stroke({tile, tile + QPointF(0, 200)});
     EXPECT_EQ(p.segments(), 0u);
-    EXPECT_EQ(s->fill->newToyArr()[6].size(), 1u) << "the press still made a copy";
+    EXPECT_EQ(s->fill()->copies()[6].size(), 1u) << "the press still made a copy";
     // From the board over the cells to the tile shelf: drawn all the way.
     QPointF cell = p.el("sa1")->mapToWindow({0, 0});
     QPointF tile9 = p.at("a9");
@@ -216,12 +216,12 @@ TEST(BoardPen, AStrokeStartsOnTheBoardAndGoesAnywhereOverTheScreen) {
     EXPECT_TRUE(within(p.stage->hitTest(cell), &p.ink())) << "ink lies over the cell";
     // The ink takes the pointer over the tile: a press there makes no copy; beside it, one.
     p.stroke({tile9, tile9 + QPointF(0, 300)});
-    EXPECT_TRUE(s->fill->newToyArr()[9].empty());
+    EXPECT_TRUE(s->fill()->copies()[9].empty());
     EXPECT_EQ(p.segments(), 5u);
     testing_support::dragTile(p, tile9 + QPointF(20, 0), cell);
-    ASSERT_EQ(s->fill->newToyArr()[9].size(), 1u);
-    EXPECT_EQ(s->fill->cellText(0, 1), "13");
-    EXPECT_TRUE(within(p.stage->hitTest(cell), s->fill->newest())) << "a copy lies above the ink";
+    ASSERT_EQ(s->fill()->copies()[9].size(), 1u);
+    EXPECT_EQ(s->fill()->cellText(0, 1), "13");
+    EXPECT_TRUE(within(p.stage->hitTest(cell), s->fill()->newest())) << "a copy lies above the ink";
     // A press on ink over the board starts no stroke.
     p.stroke({board, board + QPointF(0, 60)});
     EXPECT_EQ(p.segments(), 5u);
@@ -352,7 +352,7 @@ TEST(MaskedPen, EachPickUpSwapsThePenWithTheInkAndTheTrayPutsItBack) {
         EXPECT_EQ(pen->pos(), home);
         EXPECT_EQ(p.index(pen), stacked);
     }
-    EXPECT_LT(p.index(pen), p.index(s->fill->toyBox())) << "copies lie above the pen";
+    EXPECT_LT(p.index(pen), p.index(s->fill()->toyBox())) << "copies lie above the pen";
     // With the pen at home, pressing and moving anywhere draws nothing.
     p.line(p.drawSpot());
     EXPECT_EQ(p.segments(), 0u);
@@ -363,19 +363,19 @@ TEST(MaskedPen, TheExtraCellsOfEachScreen) {
         Page p("menu/lession22/tiandi2");
         auto* s = p.screen<PenFillScreen>();
         p.pick("_pen");
-        int strip = s->fill->groupIndex("x");
-        testing_support::dragTile(p, p.at("a4"), s->fill->cell(strip, 3)->mapToWindow({0, 0}));
-        EXPECT_EQ(s->fill->cellText(strip, 3), "27");
-        stage::Element* copy = s->fill->recordOf(strip, 3);
+        int strip = s->fill()->groupIndex("x");
+        testing_support::dragTile(p, p.at("a4"), s->fill()->cell(strip, 3)->mapToWindow({0, 0}));
+        EXPECT_EQ(s->fill()->cellText(strip, 3), "27");
+        stage::Element* copy = s->fill()->recordOf(strip, 3);
         ASSERT_NE(copy, nullptr);
-        QPointF from = copy->bounds(nullptr).center(), to = s->fill->cell(0, 3)->mapToWindow({0, 0});
+        QPointF from = copy->bounds(nullptr).center(), to = s->fill()->cell(0, 3)->mapToWindow({0, 0});
         p.move(from);
         p.ticks(1);
         p.press(from);
         p.move(to);
         p.release(to);
-        EXPECT_EQ(s->fill->cellText(strip, 3), "99") << "the copy left the strip";
-        EXPECT_EQ(s->fill->cellText(0, 3), "27");
+        EXPECT_EQ(s->fill()->cellText(strip, 3), "99") << "the copy left the strip";
+        EXPECT_EQ(s->fill()->cellText(0, 3), "27");
     }
     {  // Lesson 22, page 1: the pen-work boxes take no copy; restart empties them.
         Page p("menu/lession22/tiandi1");
@@ -387,7 +387,7 @@ TEST(MaskedPen, TheExtraCellsOfEachScreen) {
         p.clickEl("restart");
         EXPECT_EQ(p.el("x4")->text(), "99");
         EXPECT_EQ(p.el("s12")->text(), "99");
-        EXPECT_EQ(s->fill->toyBox()->children().size(), 0u);
+        EXPECT_EQ(s->fill()->toyBox()->children().size(), 0u);
     }
     {  // Lesson 24: nothing touches its 42 pen-work boxes, restart included.
         Page p("menu/lession24/tiandi1");
@@ -432,7 +432,7 @@ TEST(FreehandPens, ControlsUnderInkStillTakeTheirPresses) {
     EXPECT_TRUE(within(p.stage->hitTest(da), p.el("da")));
     EXPECT_TRUE(within(p.stage->hitTest(back), p.el("_back")));
     p.clickEl("da");
-    EXPECT_EQ(s->check.R_W, "cuo") << "the answer button under ink judges";
+    EXPECT_EQ(s->verdict(), "cuo") << "the answer button under ink judges";
     p.advance(4000);
     QPointF restart = p.at("restart");
     p.stroke({board + QPointF(0, 80), {300, 600}, restart, restart + QPointF(10, 0)});
@@ -464,7 +464,7 @@ TEST(BoardPen, Lesson2Page4JudgesEachRowBySum) {
         p.line(p.drawSpot());  // scratch work on the board never changes the verdict
         ASSERT_TRUE(testing_support::fillWith(p, *s, k.rows)) << k.rows[0][0];
         p.clickEl("da");
-        EXPECT_EQ(s->check.R_W, k.want) << k.rows[0][0] << k.rows[0][1] << " " << k.rows[2][0] << k.rows[2][1];
+        EXPECT_EQ(s->verdict(), k.want) << k.rows[0][0] << k.rows[0][1] << " " << k.rows[2][0] << k.rows[2][1];
         p.advance(4000);
         if (&k == &cases[0]) {
             EXPECT_FALSE(p.el("a7")->visible()) << "both copies of 10 are totals: none is left for an addend";
@@ -627,20 +627,20 @@ TEST_P(PenScenes, SolvableByThePointerWithAPenInHandAndRightOnlyWhenRight) {
         EXPECT_GT(p.segments(), 0u) << "the pen draws";
     }
     if (auto* s = p.screen<PenFillScreen>()) {
-        for (int g = 0; g < s->fill->groups(); ++g)
-            for (int n = 0; n < s->fill->cellsIn(g); ++n) EXPECT_EQ(s->fill->cellText(g, n), "99") << "cells open empty";
+        for (int g = 0; g < s->fill()->groups(); ++g)
+            for (int n = 0; n < s->fill()->cellsIn(g); ++n) EXPECT_EQ(s->fill()->cellText(g, n), "99") << "cells open empty";
         p.clickEl("da");
-        EXPECT_EQ(s->check.R_W, "cuo") << "the untouched screen is wrong";
+        EXPECT_EQ(s->verdict(), "cuo") << "the untouched screen is wrong";
         p.advance(4000);
         auto right = testing_support::rightFilling(*s, testing_support::tileLabels(p, *s));
         ASSERT_TRUE(testing_support::fillWith(p, *s, right)) << "the right filling can be laid with the pointer";
         p.clickEl("da");
-        EXPECT_EQ(s->check.R_W, "dui");
+        EXPECT_EQ(s->verdict(), "dui");
         p.advance(4000);
         // The copy in the last judged cell dragged off every cell: wrong again.
-        for (int g = s->fill->groups() - 1; g >= 0; --g)
-            for (int n = s->fill->cellsIn(g) - 1; n >= 0; --n)
-                if (stage::Element* copy = s->fill->recordOf(g, n); copy && s->fill->params().groups[g].pass == 1) {
+        for (int g = s->fill()->groups() - 1; g >= 0; --g)
+            for (int n = s->fill()->cellsIn(g) - 1; n >= 0; --n)
+                if (stage::Element* copy = s->fill()->recordOf(g, n); copy && s->fill()->params().groups[g].pass == 1) {
                     QPointF from = copy->bounds(nullptr).center();
                     p.move(from);
                     p.ticks(1);
@@ -648,7 +648,7 @@ TEST_P(PenScenes, SolvableByThePointerWithAPenInHandAndRightOnlyWhenRight) {
                     p.move({640, 700});
                     p.release({640, 700});
                     p.clickEl("da");
-                    EXPECT_EQ(s->check.R_W, "cuo");
+                    EXPECT_EQ(s->verdict(), "cuo");
                     return;
                 }
         ADD_FAILURE() << "no judged cell held a copy";

@@ -53,7 +53,7 @@ struct Play : Courseware {
             return nullptr;
         }
         pressMoveRelease(centre(item), to);
-        const auto& list = toys.fill().newToyArr()[static_cast<size_t>(k)];
+        const auto& list = toys.fill().copies()[static_cast<size_t>(k)];
         return list.empty() ? nullptr : list.back().get();
     }
     void dragFromTo(QPointF from, QPointF to) {
@@ -207,7 +207,7 @@ TEST(ToyPanel, CopyLimitByRangeHidesTheItemAndRestartGivesItsFullLimitAgain) {
                 EXPECT_EQ(copy->rotation(), 0);
                 EXPECT_EQ(s->toys().item(k.item)->visible(), n + 1 < k.limit) << "hidden at the limit";
             }
-            EXPECT_EQ(s->toys().fill().newToyArr()[static_cast<size_t>(k.item)].size(), static_cast<size_t>(k.limit));
+            EXPECT_EQ(s->toys().fill().copies()[static_cast<size_t>(k.item)].size(), static_cast<size_t>(k.limit));
             c.clickEl("restart");
             EXPECT_EQ(s->offset(), 0);
             EXPECT_TRUE(c.el("panelHost")->visible()) << "restart leaves the panel open";
@@ -357,7 +357,7 @@ TEST(ToyShelf, MenuShowsAndHidesEveryItemAndTheLimitOutlastsIt) {
     EXPECT_FALSE(s->toys().fill().following());
     c.move(QPointF(200, 200));
     c.advance(100);
-    EXPECT_EQ(s->toys().fill().newToyArr()[2].back()->pos(), QPointF(1280, 720)) << "at the picture's corner";
+    EXPECT_EQ(s->toys().fill().copies()[2].back()->pos(), QPointF(1280, 720)) << "at the picture's corner";
     c.clickEl("btnMenu");
     c.clickEl("btnMenu");
     EXPECT_FALSE(s->toys().item(4)->visible()) << "the menu button never shows an item at its limit";

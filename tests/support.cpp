@@ -185,8 +185,8 @@ void dragTile(Courseware& c, QPointF tile, QPointF to) {
     c.release(to);
 }
 
-bool fillWith(Courseware& c, courseware::TileFillScreen& s, const std::vector<std::vector<std::string>>& labels) {
-    return fillWith(c, *s.fill, labels);
+bool fillWith(Courseware& c, const courseware::TileFillScreen& s, const std::vector<std::vector<std::string>>& labels) {
+    return fillWith(c, *s.fill(), labels);
 }
 
 bool fillWith(Courseware& c, const courseware::TileFill& fill, const std::vector<std::vector<std::string>>& labels) {
@@ -210,8 +210,8 @@ bool fillWith(Courseware& c, const courseware::TileFill& fill, const std::vector
     return true;
 }
 
-std::vector<std::vector<std::string>> rightFilling(courseware::TileFillScreen& s, const std::vector<std::string>& tiles) {
-    return rightFilling(*s.fill, s.rules, tiles);
+std::vector<std::vector<std::string>> rightFilling(const courseware::TileFillScreen& s, const std::vector<std::string>& tiles) {
+    return rightFilling(*s.fill(), s.rules(), tiles);
 }
 
 std::vector<std::vector<std::string>> rightFilling(const courseware::TileFill& fill,
@@ -267,7 +267,7 @@ std::vector<std::vector<std::string>> rightFilling(const courseware::TileFill& f
     return out;
 }
 
-std::vector<std::string> tileLabels(Courseware& c, courseware::TileFillScreen& s) { return tileLabels(c, *s.fill); }
+std::vector<std::string> tileLabels(Courseware& c, const courseware::TileFillScreen& s) { return tileLabels(c, *s.fill()); }
 
 std::vector<std::string> tileLabels(Courseware& c, const courseware::TileFill& fill) {
     std::vector<std::string> v;
@@ -549,7 +549,7 @@ bool layRightAnswer(Courseware& c) {
     stage::Clip* root = c.screenRoot();
     if (!root || !root->scene()) return false;
     stage::Screen* screen = root->scene()->screen();
-    if (auto* s = dynamic_cast<courseware::TileFillScreen*>(screen)) return s->fill && layFill(c, *s->fill, s->rules);
+    if (auto* s = dynamic_cast<courseware::TileFillScreen*>(screen)) return s->fill() && layFill(c, *s->fill(), s->rules());
     if (auto* s = dynamic_cast<courseware::CardScreen*>(screen)) return layCardsRight(c, s->cards(), s->rule());
     if (auto* s = dynamic_cast<courseware::CardPenScreen*>(screen)) {
         Shown shown(c);
