@@ -372,3 +372,21 @@ TEST(ContentRules, CoinsAndSignCardsComeFromTheSharedLibrary) {
 
     onEveryRealScene([](Courseware& c, const std::string&) { return contentrules::ownCoinsAndSigns(c); });
 }
+
+TEST(ContentRules, SignsOnTheirOwnAreDark) {
+    Fixtures f;
+    auto broken = join(contentrules::colouredSigns(*f.def("rules/colouredsign")));
+    EXPECT_NE(broken.find("colouredsign.scene:12: the sign \"+\" is drawn in #C07D10"), std::string::npos) << broken;
+    EXPECT_NE(broken.find("colouredsign.scene:10: the sign \"=\" is drawn in #3D8BE0"), std::string::npos)
+        << "a sign inside a placed symbol\n"
+        << broken;
+    for (const char* fine : {":13:", ":14:", ":15:"}) EXPECT_EQ(broken.find(fine), std::string::npos) << fine << "\n" << broken;
+
+    Courseware c;
+    for (const auto& path : realScenes()) {
+        std::string err;
+        auto def = c.library->scene(path, err);
+        ASSERT_NE(def, nullptr) << err;
+        EXPECT_EQ(join(contentrules::colouredSigns(*def)), "") << path;
+    }
+}
