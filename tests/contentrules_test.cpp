@@ -222,15 +222,15 @@ TEST(ContentRules, PressesOnTheControlsNearTheWindowButtonsLeaveTheWindowAlone) 
     auto& s = *started;
     c.clickOn("_menu");
     c.advance(2000);
-    ASSERT_EQ(s.request(s.ldIndex()), "menu");
+    ASSERT_EQ(s.request(s.lastSlot()), "menu");
     QRectF a24 = c.el("a24")->bounds(nullptr);
     c.click(QPointF(a24.right() - 4, a24.bottom() - 4));  // its bottom right corner
     c.advance(3000);
-    EXPECT_EQ(s.request(s.ldIndex()), "menu/lession24/caidan");
+    EXPECT_EQ(s.request(s.lastSlot()), "menu/lession24/caidan");
     EXPECT_EQ(c.stage->windowState, 1);
     c.openPath(14, "tiandi1");
     c.advance(500);
-    ASSERT_EQ(s.request(s.ldIndex()), "menu/lession14/tiandi1");
+    ASSERT_EQ(s.request(s.lastSlot()), "menu/lession14/tiandi1");
     ASSERT_NE(c.el("title_btn"), nullptr) << join(c.debugLines());
     QRectF toggle = c.el("title_btn")->bounds(nullptr);
     c.clearSounds();

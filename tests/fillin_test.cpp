@@ -150,7 +150,7 @@ TEST(AnswerCheck, MoviePickRoundsHalvesUp) {
                  {0.9999, false, "menu/cuo2"}};
     for (const auto& c : cases) {
         int i = AnswerCheck::pick(c.u, c.right);
-        EXPECT_STREQ(c.right ? AnswerCheck::dui[i] : AnswerCheck::cuo[i], c.movie) << c.u;
+        EXPECT_STREQ(c.right ? AnswerCheck::kRightMovies[i] : AnswerCheck::kWrongMovies[i], c.movie) << c.u;
     }
 }
 

@@ -646,7 +646,7 @@ TEST(JudgedGames, MatchingAndSortingVerdictsGoThroughTheAnswerCheck) {
         c.clearDebug();
         c.clickEl("da");
         c.clickEl("da");  // a second click while the movie plays does nothing
-        EXPECT_EQ(check->R_W, k.want) << k.what;
+        EXPECT_EQ(check->verdict(), k.want) << k.what;
         EXPECT_EQ(before, std::vector<std::string>{k.want}) << k.what;
         EXPECT_EQ(c.countLines(k.want), 1) << k.what << ": one movie";
         EXPECT_FALSE(c.el("da")->enabled()) << k.what;

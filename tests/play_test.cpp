@@ -682,7 +682,7 @@ TEST(SecondClassroomPage, StopAllToggleAndTheWayBack) {
     ASSERT_NE(s, nullptr);
     c.clickEl("title_btn");
     EXPECT_EQ(frameOf(c, "title_btn"), 2);
-    stage::ChannelId narration = s->frame().sc;
+    stage::ChannelId narration = s->frame().channel();
     EXPECT_TRUE(c.stage->soundPlaying(narration));
     stage::ChannelId other = s->play("s_r1");  // a sound the channel does not hold
     c.clickEl("title_btn");

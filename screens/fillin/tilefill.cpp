@@ -21,9 +21,9 @@ void TileFillScreen::setup() {
         for (const auto& k : r.key)
             if (k == "*") open = true;
     frame_.wire([this] { restart(); },
-                open ? std::function<void()>([this] { check_.panduan([this] { return judgeCells(); },
+                open ? std::function<void()>([this] { check_.judge([this] { return judgeCells(); },
                                                                      [this] { return openCellsFilled(); }); })
-                     : std::function<void()>([this] { check_.panduan([this] { return judgeCells(); }); }));
+                     : std::function<void()>([this] { check_.judge([this] { return judgeCells(); }); }));
     fill_->setup();
     TileFillData::refuseUnmeetable(*this, *fill_, rules_);
 }

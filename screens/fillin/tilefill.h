@@ -37,7 +37,7 @@ public:
     // are judged by (by cell group), and the last verdict ("dui", "cuo"; empty before the first).
     const TileFill* fill() const { return fill_.get(); }
     const std::vector<TileFillData::Rule>& rules() const { return rules_; }
-    const std::string& verdict() const { return check_.R_W; }
+    const std::string& verdict() const { return check_.verdict(); }
 
 private:
     // Whether every open cell ("*" in its key) holds a copy: the answer's extra condition.

@@ -33,7 +33,7 @@ stage::DataSchema CardPenScreen::checks() {
 
 void CardPenScreen::setup() {
     frame_.wire([this] { onRestart(); }, [this] {
-        check_.panduan([this] {
+        check_.judge([this] {
             bool cellsRight = data_.check.judge(cards_, *this);  // jisuan
             bool circles = judgeCircles();
             return cellsRight && circles;

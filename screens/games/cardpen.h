@@ -64,7 +64,7 @@ public:
     FreehandPen* boardPen() const { return boardPen_.get(); }  // or null
     bool circlingPenInHand() const { return circler_.isPen; }
     bool circlingPenFollows() const { return circler_.following(); }
-    const std::string& verdict() const { return check_.R_W; }
+    const std::string& verdict() const { return check_.verdict(); }
 
 private:
     // The circle rules (quanDui): each group's circled items gathered afresh (quanNum) and judged.

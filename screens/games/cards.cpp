@@ -231,7 +231,7 @@ void CardScreen::setup() {
 }
 
 void CardScreen::onAnswer() {
-    check_.panduan([this] { return data_.check.judge(cards_, *this); });
+    check_.judge([this] { return data_.check.judge(cards_, *this); });
 }
 
 void CardScreen::playCells(bool right) {

@@ -149,7 +149,7 @@ public:
     // of the last press on the answer button ("dui", "cuo", or "" before the first).
     const NumberCards& cards() const { return cards_; }
     const CardCheck& rule() const { return data_.check; }
-    const std::string& verdict() const { return check_.R_W; }
+    const std::string& verdict() const { return check_.verdict(); }
 
 private:
     void onAnswer();   // panduan

@@ -45,7 +45,7 @@ void DotPathScreen::readKey() {
 }
 
 void DotPathScreen::setup() {
-    frame_.wire([this] { onRestart(); }, [this] { check_.panduan([this] { return judgePath(); }); });
+    frame_.wire([this] { onRestart(); }, [this] { check_.judge([this] { return judgePath(); }); });
     readKey();
     path_.clear();
     for (int k = 1; k <= kDots; ++k) {
@@ -59,8 +59,8 @@ void DotPathScreen::setup() {
 void DotPathScreen::onDotClicked(int n) {
     stage::Element& a = dot(n);
     layer(n).lineStyle(kLineWidth, kLineRed);
-    for (stage::Element* d : dots_) removFilter(*d);
-    creatFilter(a);
+    for (stage::Element* d : dots_) takeGlowOff(*d);
+    putGlowMark(a);
     QPointF here = lineEnd(a, layer(n));
     if (started_) layer(lastDot_).lineTo(here);
     lastDot_ = n;
@@ -74,7 +74,7 @@ bool DotPathScreen::judgePath() const { return path_.size() == kKeyLength && pat
 
 void DotPathScreen::onRestart() {
     for (int k = 1; k <= kDots; ++k) {
-        removFilter(dot(k));
+        takeGlowOff(dot(k));
         layer(k).clear();
         dot(k).setEnabled(true);
     }

@@ -39,7 +39,7 @@ public:
     stage::Ink& layer(int n) const { return *layers_[static_cast<size_t>(n - 1)]; }
     const std::vector<int>& clickedDots() const { return path_; }
     const std::vector<int>& key() const { return key_; }
-    const std::string& verdict() const { return check_.R_W; }
+    const std::string& verdict() const { return check_.verdict(); }
 
 private:
     void readKey();

@@ -45,7 +45,7 @@ stage::Ink& LineMatchScreen::layer(End e) const { return *layers_[e.column][stat
 
 void LineMatchScreen::removeGlowFromAll() {
     for (int c : {MC, NC})
-        for (stage::Element* e : items_[c]) removFilter(*e);
+        for (stage::Element* e : items_[c]) takeGlowOff(*e);
 }
 
 void LineMatchScreen::onItemClicked(int column, int k) {
@@ -61,7 +61,7 @@ void LineMatchScreen::startOrFinishLine() {
     End clicked{col, lastClicked_[col]};
     if (!finishes_[col]) {
         // Start: the clicked item becomes the pending end (in place of another of its column).
-        creatFilter(item(clicked));
+        putGlowMark(item(clicked));
         removeLineAtClicked();
         stage::Ink& l = layer(clicked);
         l.lineStyle(kLineWidth, kLineRed);
@@ -99,7 +99,7 @@ bool LineMatchScreen::allRight() const {
 }
 
 void LineMatchScreen::onAnswer() {
-    check_.panduan([this] { return allRight(); });
+    check_.judge([this] { return allRight(); });
 }
 
 void LineMatchScreen::onRestart() {

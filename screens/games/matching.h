@@ -55,7 +55,7 @@ public:
     // The answer check: the verdict of the last press on the answer button, and the step it runs
     // before its movie.
     AnswerCheck& answerCheck() { return check_; }
-    const std::string& verdict() const { return check_.R_W; }
+    const std::string& verdict() const { return check_.verdict(); }
 
 private:
     stage::Element& item(End e) const;

@@ -101,7 +101,7 @@ void SortingScreen::collect(const Way& w, stage::Element& piece) {
 void SortingScreen::onSwitchWay() {
     // The click goes into sc: what sc held stops first and the toggle shows it is at rest, so the
     // toggle always stops what the child hears.
-    stopSound(frame_.sc);
+    stopSound(frame_.channel());
     needClip("title_btn").gotoAndStop(1);
     frame_.playIntoChannel("sond");
     root().gotoAndStop(root().currentFrame() == kWays[1].frame ? kWays[0].frame : kWays[1].frame);
@@ -127,7 +127,7 @@ bool SortingScreen::judgeWay(const Way& w) {
 }
 
 void SortingScreen::onAnswer() {
-    check_.panduan([this] {
+    check_.judge([this] {
         const Way* w = way();
         return judgeWay(w ? *w : kWays[0]);  // pdMovie takes the verdict
     });

@@ -54,7 +54,7 @@ public:
     // The answer check: the verdict of the last press on the answer button, and the step it runs
     // before its movie.
     AnswerCheck& answerCheck() { return check_; }
-    const std::string& verdict() const { return check_.R_W; }
+    const std::string& verdict() const { return check_.verdict(); }
 
 private:
     void showWay(const Way& w);  // the script of a way's frame

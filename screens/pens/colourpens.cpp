@@ -28,7 +28,7 @@ void ColourPenScreen::setup() {
     const stage::Node& c = data("colours");
     offset = dataInt(c, "offset", 0);
     frame.wire([this] { restartF(); }, [this] {
-        check.panduan([this] {
+        check.judge([this] {
             // Both parts are judged at every check, the colours first.
             bool colours = checkSe();
             bool other = jisuan();

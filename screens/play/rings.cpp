@@ -17,7 +17,7 @@ const stage::Schema<RingScreen::Data>& RingScreen::schema() {
 }
 
 void RingScreen::setup() {
-    frame_.wire([this] { onRestart(); }, [this] { check_.panduan([this] { return judgeRings(); }); });
+    frame_.wire([this] { onRestart(); }, [this] { check_.judge([this] { return judgeRings(); }); });
     pens_.add(need("mcPen1"), 1);
     pens_.wire([this](int n) { pens_.pick(n); });  // penChoose
     const Data d = read(schema());

@@ -29,7 +29,7 @@ public:
     // What the child sees: whether a ring (numbered from 1) is circled, the verdict of the last
     // check ("dui", "cuo", or empty before the first), whether the pen follows the pointer.
     bool circled(int ring) const;
-    const std::string& verdict() const { return check_.R_W; }
+    const std::string& verdict() const { return check_.verdict(); }
     bool penFollows() const { return pens_.following(); }
 
 private:

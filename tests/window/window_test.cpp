@@ -114,11 +114,11 @@ struct Program {
         stage->process();
         window->schedule();
         auto shown = [this, path] {
-            stage::Holder* h = shell()->slot(shell()->ldIndex());
+            stage::Holder* h = shell()->slot(shell()->lastSlot());
             return h && h->holdsScene() && !h->loading() && h->path() == path;
         };
         if (!runUntil(shown)) return nullptr;
-        return shell()->slot(shell()->ldIndex())->contentRoot();
+        return shell()->slot(shell()->lastSlot())->contentRoot();
     }
 
     // The pointer, as the window system hands it to the window, at the centre of an element.
