@@ -1,17 +1,17 @@
 #include "screens/pens/colouring.h"
 
+#include <climits>
 #include <set>
 
 namespace courseware {
 
 namespace {
 
-// The whole numbers of a data line's text ("3 7 5 9"), read as the stage reads numbers ("0x.." as hex).
+// The whole numbers of a data line's text ("3 7 5 9"), read as the typed schema reads a list of
+// numbers ("0x.." as hex); the schema has checked their count and bounds.
 std::vector<int> numbers(const stage::Node& n) {
-    std::vector<int> v;
-    if (n.args.empty()) return v;
-    for (const auto& w : BaseScreen::words(n.args[0].text)) v.push_back(stage::toInt(stage::textToNumber(w)));
-    return v;
+    if (n.args.empty()) return {};
+    return value::numberList(99, INT_MIN, INT_MAX).read(n.args[0]);
 }
 
 }  // namespace

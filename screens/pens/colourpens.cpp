@@ -118,10 +118,7 @@ bool ColourPenScreen::jisuan() {
 void ColourPenScreen::restartF() {
     if (fill) fill->restartF();
     cells.blank();
-    if (restartHome) {
-        pens.sendHome();
-        pens.stopFollow();
-    }
+    pens.restart(restartHome ? PenSet::AtRestart::Home : PenSet::AtRestart::Keep);
     pieces.home();
     for (Target& t : guoArr) t.on.clear();
 }
