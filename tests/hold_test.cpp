@@ -24,8 +24,8 @@ struct Screen : Courseware {
     QPointF origin(const std::string& name) const { return el(name)->mapToWindow(QPointF(0, 0)); }
     const courseware::TileFill& fill() const {
         if (auto* s = screen<courseware::TileFillScreen>()) return *s->fill();
-        if (auto* s = screen<courseware::ToyPanelScreen>()) return s->toys.fill();
-        return screen<courseware::ToyShelfScreen>()->toys.fill();
+        if (auto* s = screen<courseware::ToyPanelScreen>()) return s->toys().fill();
+        return screen<courseware::ToyShelfScreen>()->toys().fill();
     }
     // A point on the picture where a press reaches `e` (or something inside it); null when none.
     std::optional<QPointF> graspOf(const stage::Element& e) const {
@@ -100,7 +100,7 @@ TEST(QuickHand, AClickInTheSameFrameAsAMoveCirclesTheRingUnderThePointer) {
     ASSERT_NE(s, nullptr);
     c.clickEl("mcPen1");
     c.advance(kFrameMs);
-    ASSERT_TRUE(s->pens.following());
+    ASSERT_TRUE(s->penFollows());
     // The pen rests at a start point around the ring for a frame; then the hand jumps onto the
     // ring and clicks before the next frame: the pen's picture, drawn where it rested, must not
     // take the click.

@@ -32,7 +32,7 @@ struct Page : Courseware {
 
     const FreehandPen* pen() {
         if (auto* s = screen<PenFillScreen>()) return s->pen();
-        if (auto* s = screen<PenScreen>()) return s->pen.get();
+        if (auto* s = screen<PenScreen>()) return &s->pen();
         if (auto* s = screen<CardPenScreen>()) return s->boardPen();
         return nullptr;
     }
@@ -127,14 +127,14 @@ TEST(BackgroundPen, APickSendsThePensHomeRaisesThePenAndItFollowsThePointer) {
     QPointF home1 = p.el("mcPen1")->pos(), home2 = p.el("mcPen2")->pos();
     p.pick("mcPen1");
     EXPECT_EQ(p.root()->children().back().get(), p.el("mcPen1")) << "raised above the ink and the copies";
-    EXPECT_EQ(p.pen()->pens.penID, 1);
+    EXPECT_EQ(p.pen()->pens().penID, 1);
     p.move({400, 300});
     p.ticks(1);
     EXPECT_EQ(p.el("mcPen1")->pos(), QPointF(400, 300)) << "the tip at the pointer";
     EXPECT_EQ(p.segments(), 0u) << "the pick-up click draws nothing";
     p.pick("mcPen2");
     EXPECT_EQ(p.el("mcPen1")->pos(), home1);
-    EXPECT_EQ(p.pen()->pens.penID, 2);
+    EXPECT_EQ(p.pen()->pens().penID, 2);
     p.move({420, 320});
     p.ticks(1);
     EXPECT_EQ(p.el("mcPen2")->pos(), QPointF(420, 320));
@@ -313,7 +313,7 @@ TEST(FreehandPens, RestartClearsTheInkAndLeavesThePenAsEachScreenSays) {
         ASSERT_GT(p.segments(), 0u) << c.scene;
         p.clickEl("restart");
         EXPECT_EQ(p.segments(), 0u) << c.scene;
-        EXPECT_EQ(p.pen()->pens.following(), c.following) << c.scene;
+        EXPECT_EQ(p.pen()->pens().following(), c.following) << c.scene;
         EXPECT_EQ(p.index(name), stacked) << c.scene << ": restart keeps the stacking";
         p.move(a + QPointF(0, 10));
         p.ticks(1);
@@ -346,7 +346,7 @@ TEST(MaskedPen, EachPickUpSwapsThePenWithTheInkAndTheTrayPutsItBack) {
         p.clickEl("kuang");
         EXPECT_EQ(pen->pos(), home) << "pick " << pick + 1;
         EXPECT_FALSE(p.pen()->inHand());
-        EXPECT_FALSE(p.pen()->pens.following());
+        EXPECT_FALSE(p.pen()->pens().following());
         EXPECT_EQ(p.index(pen), stacked) << "the put-down keeps the stacking place";
         p.clickEl("kuang");  // at home: nothing changes
         EXPECT_EQ(pen->pos(), home);
@@ -408,7 +408,7 @@ TEST(FreehandPens, AReleaseOffTheWindowEndsTheStroke) {
         QPointF a = p.drawSpot();
         p.pick(penOf(p));
         p.stroke({a, a + QPointF(40, 0)}, QPointF(-30, -30));
-        EXPECT_FALSE(p.pen()->isDown) << scene;
+        EXPECT_FALSE(p.pen()->strokeOn()) << scene;
         size_t drawn = p.segments();
         EXPECT_EQ(drawn, 1u) << scene;
         for (double d = 0; d <= 100; d += 20) {
@@ -492,11 +492,11 @@ TEST(RingCircling, OnlyTheFourthRingAloneIsRight) {
         EXPECT_EQ(p.countLines("aa"), static_cast<int>(c.rings.size()));
         for (int r : c.rings) EXPECT_EQ(p.el("quan" + std::to_string(r))->alpha(), 1.0);
         p.clickEl("da");
-        EXPECT_EQ(s->check.verdict(), c.want) << c.rings.size();
+        EXPECT_EQ(s->verdict(), c.want) << c.rings.size();
         p.advance(4000);
         p.clickEl("restart");
         for (int r = 1; r <= 4; ++r) EXPECT_FALSE(s->circled(r));
-        EXPECT_TRUE(s->pens.following()) << "restart leaves the pen in hand";
+        EXPECT_TRUE(s->penFollows()) << "restart leaves the pen in hand";
     }
     // A circled ring shows; one not circled is invisible.
     auto ringShows = [&] {
@@ -680,11 +680,11 @@ TEST_P(PenScenes, SolvableByThePointerWithAPenInHandAndRightOnlyWhenRight) {
         for (int r = 1; r <= 4; ++r)
             if (s->circled(r) != (r == 4)) p.clickEl("quan" + std::to_string(r));
         p.clickEl("da");
-        EXPECT_EQ(s->check.verdict(), "dui");
+        EXPECT_EQ(s->verdict(), "dui");
         p.advance(4000);
         p.clickEl("quan1");
         p.clickEl("da");
-        EXPECT_EQ(s->check.verdict(), "cuo");
+        EXPECT_EQ(s->verdict(), "cuo");
     } else {
         ASSERT_NE(p.screen<PenScreen>(), nullptr);
         p.clickEl("da");

@@ -16,7 +16,7 @@ void PenFillScreen::setup() {
 
 void PenFillScreen::restart() {
     TileFillScreen::restart();
-    pen_->restartF();
+    pen_->restart();
 }
 
 }  // namespace courseware

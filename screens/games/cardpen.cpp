@@ -47,7 +47,7 @@ void CardPenScreen::setup() {
         boardPen_->setup();
         // The pen in hand or at home lies above the card pressed last.
         o.pressed = [this](stage::Element&) {
-            if (stage::Element* p = boardPen_->pens.pen(0); p && p->parent()) p->parent()->raiseToTop(p);
+            if (stage::Element* p = boardPen_->pens().pen(0); p && p->parent()) p->parent()->raiseToTop(p);
         };
     }
     for (const CardPenData::Circles& n : data_.circles) {
@@ -138,7 +138,7 @@ bool CardPenScreen::judgeCircles() {
 
 void CardPenScreen::onRestart() {
     cards_.sendHome();
-    if (boardPen_) boardPen_->restartF();
+    if (boardPen_) boardPen_->restart();
     for (CircleGroup& g : groups_) {
         g.circledAtCheck.clear();
         for (auto& h : g.items)

@@ -17,7 +17,9 @@ const stage::Schema<ColourPenData>& ColourPenScreen::schema() {
         using T = D::TargetLine;
         s.line("pens", &D::pens)
             .arg(&P::count, value::integer(1, 9), stage::required)
-            .prop("restart", &P::restartHome, value::choice<bool>({{"keep", false}, {"home", true}}), false);
+            .prop("restart", &P::atRestart,
+                  value::choice<PenSet::AtRestart>({{"keep", PenSet::AtRestart::Keep}, {"home", PenSet::AtRestart::Home}}),
+                  PenSet::AtRestart::Keep);
         s.line("colours", &D::colours)
             .prop("prefix", &C::prefix, value::word(), "s")
             .prop("from", &C::from, value::integer(0, 999), 0)
@@ -156,10 +158,7 @@ bool ColourPenScreen::judgeOther() {
 void ColourPenScreen::onRestart() {
     if (fill_) fill_->restartF();
     cells_.blank();
-    if (data_.pens.restartHome) {
-        pens_.sendHome();
-        pens_.stopFollow();
-    }
+    pens_.restart(data_.pens.atRestart);
     pieces_.home();
     for (Target& t : targets_) t.on.clear();
 }

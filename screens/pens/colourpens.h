@@ -42,7 +42,7 @@ namespace courseware {
 struct ColourPenData {
     struct Pens {
         int count{};
-        bool restartHome{};  // restart=home
+        PenSet::AtRestart atRestart{};  // restart=keep|home
     };
     struct Colours {
         std::string prefix;
