@@ -83,8 +83,9 @@ public:
 
     // What the child sees: the verdict of the last check ("dui", "cuo"; empty before one), the pens
     // (which is in hand, whether it follows the pointer), the colour cells and the runs they are
-    // judged by, the offset (pen k gives frame k + offset), the answer cells' copy machinery and their rules (when
-    // the screen has answer cells), the pieces' homes and the targets with the piece each wants.
+    // judged by, the offset (pen k gives frame k + offset), the answer cells' copy machinery and
+    // their rules (when the screen has answer cells), the pieces' homes and the targets with the
+    // piece each wants.
     const std::string& verdict() const { return check_.verdict(); }
     const PenSet& pens() const { return pens_; }
     const ColourCells& cells() const { return cells_; }
