@@ -2,6 +2,8 @@
 // (bar chart, swatch colouring, pair colouring), run on their real scenes through the shell and
 // driven with the pointer as a child would: crayons picked up and carried, cells clicked, tiles and
 // pieces dragged.
+#include <algorithm>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -50,12 +52,13 @@ struct Colour : Courseware {
     }
     // Presses at a point, moves over two frames to another and releases there.
     void dragTo(QPointF from, QPointF to) { testing_support::dragAlong(*this, from, to); }
-    // The answer check's verdict, after the movie has ended.
+    // The answer check's verdict, after the movie has ended ("" when the click ran no check: the
+    // check plays the verdict's trace).
     template <class T>
     std::string verdict(T& s) {
+        clearDebug();
         tapEl("da");
-        // Empty unless this press judged (a check under way takes no press).
-        std::string v = s.check.checking() ? s.check.verdict() : "";
+        std::string v = hasLine(s.verdict()) ? s.verdict() : "";
         advance(4000);
         EXPECT_TRUE(el("da")->enabled());
         return v;
@@ -139,10 +142,10 @@ TEST(ColourFill, RestartKeepsThePenInHand) {
     c.tapEl("restart");
     EXPECT_EQ(c.frameOf("s5"), 1);
     EXPECT_EQ(c.frameOf("s30"), 1);
-    EXPECT_EQ(c.s->fill->cellText(0, 0), "99");
-    EXPECT_EQ(c.s->fill->toyBox()->children().size(), 0u);
+    EXPECT_EQ(c.s->fill()->cellText(0, 0), courseware::CellPile::kEmpty);
+    EXPECT_EQ(c.s->fill()->toyBox()->children().size(), 0u);
     EXPECT_TRUE(c.el("a2")->visible());
-    EXPECT_TRUE(c.s->pens.following() && c.s->pens.isPen);
+    EXPECT_TRUE(c.s->pens().following() && c.s->pens().isPen);
     c.move(QPointF(300, 300));
     c.advance(kFrameMs);
     EXPECT_EQ(c.el("mcPen3")->pos(), QPointF(300, 300)) << "the pen still follows the pointer";
@@ -159,7 +162,7 @@ TEST(ColourFill, WithoutAPenACellTakesNoColour) {
     EXPECT_EQ(c.frameOf("s3"), 2);
     EXPECT_EQ(c.el("mcPen2")->parent()->children().back().get(), c.el("mcPen2")) << "the pen lies on top";
     c.tapEl("mcPen3");  // another pen: the red one goes home
-    EXPECT_EQ(c.s->pens.penID, 3);
+    EXPECT_EQ(c.s->pens().penID, 3);
     EXPECT_NE(c.el("mcPen2")->pos(), c.el("mcPen3")->pos());
 }
 
@@ -263,7 +266,7 @@ TEST(ColourDrag, EachRunAndEachPlaceCanMakeItWrong) {
     }
     c.tapEl("restart");
     EXPECT_EQ(c.frameOf("s24"), 1);
-    EXPECT_EQ(c.el("a1")->pos(), c.s->pieces.homeOf(0)) << "the pieces go home";
+    EXPECT_EQ(c.el("a1")->pos(), c.s->pieceHome(0)) << "the pieces go home";
     EXPECT_EQ(c.verdict(*c.s), "cuo") << "a right answer from before restart does not stay";
     c.coloursRight();
     c.colour("mcPen1", {"s23"});
@@ -281,7 +284,7 @@ TEST(ColourDrag, RestartSendsThePensHomeAndTheLastPenStillColours) {
     c.colour("mcPen4", {"s0"});
     c.tapEl("restart");
     EXPECT_EQ(c.el("mcPen4")->pos(), home);
-    EXPECT_FALSE(c.s->pens.following());
+    EXPECT_FALSE(c.s->pens().following());
     c.move(QPointF(400, 300));
     c.advance(kFrameMs);
     EXPECT_EQ(c.el("mcPen4")->pos(), home) << "the follow has ended";
@@ -295,7 +298,7 @@ namespace {
 
 struct Chart : Colour {
     HundredChartScreen* s = open<HundredChartScreen>(13, "tiandi1");
-    size_t copies() const { return s->fill->toyBox()->children().size(); }
+    size_t copies() const { return s->fill().toyBox()->children().size(); }
     int stackOf(const std::string& name) const { return screenRoot()->indexOf(el(name)); }
     void pressTile(const std::string& tile, QPointF to) { dragTo(at(tile), to); }
     double overlay(const char* name) const {
@@ -312,7 +315,7 @@ TEST(HundredChart, PenModeAndTileMode) {
     c.pressTile("a0", c.origin("s7"));
     c.pressTile("a2", c.origin("s101"));  // a copy parked beside the chart
     ASSERT_EQ(c.copies(), 2u);
-    stage::Element* seven = c.s->fill->toyBox()->children()[0].get();
+    stage::Element* seven = c.s->fill().toyBox()->children()[0].get();
     EXPECT_EQ(seven->mapToWindow(QPointF(0, 0)), c.origin("s7")) << "the copy snaps onto its square";
     EXPECT_EQ(c.el("s7")->text(), "") << "no label is written into a square";
     c.tap(c.origin("s1"));
@@ -332,7 +335,7 @@ TEST(HundredChart, PenModeAndTileMode) {
     EXPECT_EQ(c.copies(), 2u) << "pen mode: a tile makes no copy";
     // The parked copy, dragged over the raised squares and released there, is not left on the
     // pointer: it is dropped where it was released, and the chain drop puts it on the square.
-    stage::Element* parked = c.s->fill->toyBox()->children()[1].get();
+    stage::Element* parked = c.s->fill().toyBox()->children()[1].get();
     c.dragTo(c.origin("s101") + QPointF(5, 5), c.origin("s30"));
     EXPECT_EQ(c.stage->dragged(), nullptr);
     c.move(QPointF(1000, 650));
@@ -340,7 +343,7 @@ TEST(HundredChart, PenModeAndTileMode) {
 
     c.tapEl("kuang");
     EXPECT_FALSE(c.s->penMode());
-    EXPECT_FALSE(c.s->pens.following());
+    EXPECT_FALSE(c.s->pens().following());
     EXPECT_GT(c.stackOf("toyBox"), c.stackOf("s100")) << "tile mode: the copies lie on top again";
     c.tap(c.origin("s9"));
     EXPECT_EQ(c.frameOf("s9"), 1);
@@ -373,7 +376,7 @@ TEST(HundredChart, SquareFortyFourShowsItsStarHalves) {
     EXPECT_EQ(c.countLines("cc"), 1);
     c.tap(c.origin("s45"));
     EXPECT_EQ(c.frameOf("s45"), 3);
-    EXPECT_EQ(c.s->seID, 45);
+    EXPECT_EQ(c.s->lastCellClicked(), 45);
 }
 
 TEST(HundredChart, RestartKeepsTheModeAndCopiesStayWhereTheyMissEverySquare) {
@@ -381,7 +384,7 @@ TEST(HundredChart, RestartKeepsTheModeAndCopiesStayWhereTheyMissEverySquare) {
     ASSERT_NE(c.s, nullptr);
     for (int i = 0; i < 3; ++i) c.pressTile("a5", QPointF(900, 640));
     EXPECT_FALSE(c.el("a5")->visible()) << "the tile hides at its third copy";
-    stage::Element* loose = c.s->fill->toyBox()->children()[0].get();
+    stage::Element* loose = c.s->fill().toyBox()->children()[0].get();
     EXPECT_EQ(loose->pos(), QPointF(900, 640)) << "no square's origin in its box: it stays";
     c.pressTile("a6", c.origin("s101"));
     c.colour("mcPen3", {"s5", "s6"});
@@ -390,7 +393,7 @@ TEST(HundredChart, RestartKeepsTheModeAndCopiesStayWhereTheyMissEverySquare) {
     EXPECT_TRUE(c.el("a5")->visible());
     EXPECT_EQ(c.frameOf("s5"), 1);
     EXPECT_EQ(c.el("s5")->text(), "5") << "the printed numbers stay";
-    EXPECT_TRUE(c.s->penMode() && c.s->pens.following()) << "still in pen mode, pen in hand";
+    EXPECT_TRUE(c.s->penMode() && c.s->pens().following()) << "still in pen mode, pen in hand";
     c.tap(c.origin("s6"));
     EXPECT_EQ(c.frameOf("s6"), 3);
     c.pressTile("a5", QPointF(900, 640));
@@ -532,12 +535,12 @@ TEST(PairColour, TheTrayPutsThePenDownAndRestartLeavesItInHand) {
     EXPECT_EQ(c.frameOf("b0"), 3);
     c.tapEl("restart");
     EXPECT_EQ(c.frameOf("b0"), 1);
-    EXPECT_TRUE(s->pens.isPen && s->pens.following());
+    EXPECT_TRUE(s->pens().isPen && s->pens().following());
     c.tap(c.origin("b3"));
     EXPECT_EQ(c.frameOf("b3"), 3) << "the pen in hand still colours";
     QRectF tray = c.el("penBoard")->bounds(nullptr);
     c.tap(tray.center());  // the middle of the tray, where a child clicks
-    EXPECT_FALSE(s->pens.isPen || s->pens.following());
+    EXPECT_FALSE(s->pens().isPen || s->pens().following());
     EXPECT_EQ(c.el("color1")->pos(), home) << "back home";
     c.tap(c.origin("b5"));
     EXPECT_EQ(c.frameOf("b5"), 1) << "a click without a pen does nothing";
@@ -556,11 +559,11 @@ std::string solve(Colour& c, const std::string& path) {
     c.openPath(lesson, page);
     c.advance(100);
     if (auto* s = c.screen<HundredChartScreen>()) {
-        for (int t = 0; t < static_cast<int>(s->fill->params().tiles.size()); ++t) {
+        for (int t = 0; t < static_cast<int>(s->fill().params().tiles.size()); ++t) {
             std::string tile = "a" + std::to_string(t);
             std::string square = "s" + c.el(tile)->text();
             c.dragTo(c.at(tile), c.origin(square));
-            EXPECT_EQ(s->fill->newest()->mapToWindow(QPointF(0, 0)), c.origin(square)) << tile << " on " << square;
+            EXPECT_EQ(s->fill().newest()->mapToWindow(QPointF(0, 0)), c.origin(square)) << tile << " on " << square;
         }
         c.colour("mcPen2", names("s", 1, 10));
         EXPECT_EQ(c.frameOf("s10"), 2);
@@ -649,7 +652,7 @@ TEST(ColourContent, TheBalloonsSumsAndThePotsGoWithTheColours) {
     }
     const char* rows[] = {"a", "b", "c"};
     for (int g = 0; g < 3; ++g)
-        EXPECT_EQ(std::to_string(sumOf(c.el(std::string("sum") + rows[g])->text())), c.s->rules[static_cast<size_t>(g)].key[0])
+        EXPECT_EQ(std::to_string(sumOf(c.el(std::string("sum") + rows[g])->text())), c.s->rules()[static_cast<size_t>(g)].key[0])
             << "the pot of row " << rows[g];
 }
 
@@ -664,8 +667,8 @@ TEST(ColourContent, EachKiteTakesTheColourOfItsAnswer) {
     for (int n = 0; n < 5; ++n) {
         int v = sumOf(c.el("btn" + std::to_string(n))->text());
         ASSERT_TRUE(colourOf.count(v)) << "btn" << n << " makes " << v;
-        EXPECT_EQ(colourOf[v] + 2, s->key[static_cast<size_t>(n)]) << "btn" << n;
-        frames.insert(s->key[static_cast<size_t>(n)]);
+        EXPECT_EQ(colourOf[v] + 2, s->key()[static_cast<size_t>(n)]) << "btn" << n;
+        frames.insert(s->key()[static_cast<size_t>(n)]);
     }
     EXPECT_EQ(frames.size(), 5u) << "each colour wanted once";
 }
@@ -689,7 +692,7 @@ TEST(ColourContent, TheChartsPicturesCountWhatTheKeysWant) {
         ASSERT_NE(c.s, nullptr);
         auto days = pictures(*c.screenRoot(), QRectF(240, 100, 800, 144));
         const char* weather[] = {"sun.svg", "rain.svg", "cloud.svg", "snow.svg"};
-        for (int w = 0; w < 4; ++w) EXPECT_EQ(days[weather[w]], 12 - c.s->whites[static_cast<size_t>(w)]) << weather[w];
+        for (int w = 0; w < 4; ++w) EXPECT_EQ(days[weather[w]], 12 - c.s->whites()[static_cast<size_t>(w)]) << weather[w];
     }
     {
         ColourDrag c;  // the fruit on the table against the bars' heights, and the stars' fruit
@@ -710,8 +713,68 @@ TEST(ColourContent, TheChartsPicturesCountWhatTheKeysWant) {
             if (counts[k] < counts[fewest]) fewest = k;
         }
         auto inside = [&](const std::string& piece) { return pictures(*c.el(piece), QRectF(0, 0, 1280, 720)); };
-        EXPECT_EQ(inside(c.s->guoArr[0].want).count(fruit[most]), 1u) << "the gold star takes the most";
-        EXPECT_EQ(inside(c.s->guoArr[1].want).count(fruit[fewest]), 1u) << "the silver star takes the fewest";
+        EXPECT_EQ(inside(c.s->targets()[0].want).count(fruit[most]), 1u) << "the gold star takes the most";
+        EXPECT_EQ(inside(c.s->targets()[1].want).count(fruit[fewest]), 1u) << "the silver star takes the fewest";
+    }
+}
+
+// ---- What the colour screens tell of faulty data ------------------------------------------------
+
+// A real colour page with one line written otherwise: the screen tells what is wrong, naming the
+// line where one stands for it, and still starts (or is refused where it can never be right).
+TEST(ColourData, AFaultyLineIsToldAtItsLine) {
+    const char* kBalloon = "menu/lession4/tiandi1";
+    const char* kBars = "menu/lession10/tiandi1";
+    const char* kRunTakes = "a run takes frame=N (every cell shows N) or not=N (no cell shows N)";
+    struct Case {
+        const char* path;
+        const char* from;
+        const char* to;
+        const char* message;  // after "FILE:LINE: ", or after "FILE: " when `line` is false; "" for none
+        bool line;
+        bool starts;
+    } cases[] = {
+        // The colour fill-in's balloon, s0..s53 in three pens.
+        {kBalloon, "run 0-18 frame=2", "run 0-18 frame=2 not=1", kRunTakes, true, true},
+        {kBalloon, "run 19-40 frame=3", "run 19-40", kRunTakes, true, true},
+        {kBalloon, "run 41-53 frame=1", "run 41-60 frame=1", "the run 41-60 goes beyond the colour cells s0..s53", true, true},
+        {kBalloon, "colours count=54 offset=0", "colours count=54 offset=2",
+         "the colour cell 's0' has 3 frames, but its colours need 5", false, true},
+        {kBalloon, "run 0-18 frame=2\n  run 19-40 frame=3\n  run 41-53 frame=1", "", "the screen judges no colour run", false,
+         true},
+        // The colour-drag's bars, s0..s34.
+        {kBars, "run 24-34 frame=1", "run 34 frame=1", "", true, true},  // one cell is a run
+        {kBars, "run 24-34 frame=1", "run 24-35 frame=1", "the run 24-35 goes beyond the colour cells s0..s34", true, true},
+        // The bar chart and the kites.
+        {"menu/lession10/lian1", "whites \"3 7 5 9\"", "whites \"3 7 5\"", "the bar chart has 4 columns but 3 white counts",
+         true, true},
+        {"menu/lession18/tiandi4", "key \"2 6 3 5 4\"", "key \"\"", "the screen needs the frame of each cell: key \"2 6 3 5 4\"",
+         true, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.path) + ": " + k.to);
+        std::ifstream in(stage::defaultContentDir() + "/" + k.path + ".scene", std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        size_t at = text.find(k.from);
+        ASSERT_NE(at, std::string::npos) << "the page no longer holds " << k.from;
+        text.replace(at, std::string(k.from).size(), k.to);
+        int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
+        const std::string file = "content/t.scene";
+        std::string told = file + (k.line ? ":" + std::to_string(line) : std::string()) + ": " + k.message;
+
+        stage::Headless h(courseware::registerKinds);
+        std::string err;
+        ASSERT_NE(h.library->addScene("t", text, err), nullptr) << err;
+        h.load("t");
+        bool said = false, elsewhere = false;  // the message, and it (or, without one, any) told otherwise
+        for (const auto& l : h.debugLines()) {
+            if (l.rfind(file, 0) != 0) continue;
+            if (*k.message && l.rfind(told, 0) == 0) said = true;
+            else if (!*k.message || l.find(k.message) != std::string::npos) elsewhere = true;
+        }
+        EXPECT_EQ(said, *k.message != 0) << told;
+        EXPECT_FALSE(elsewhere) << (h.debugLines().empty() ? "" : h.debugLines().back());
+        EXPECT_EQ(h.top()->holdsScene(), k.starts);
     }
 }
 

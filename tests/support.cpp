@@ -437,8 +437,8 @@ bool circleRings(Courseware& c, const stage::SceneDef& def) {
 // Swatch k sends a cell to frame k + 2: each cell gets the swatch of its key entry.
 bool colourSwatches(Courseware& c, const courseware::SwatchColourScreen& s) {
     std::vector<std::string> taps;
-    for (size_t i = 0; i < s.key.size(); ++i) {
-        taps.push_back("color" + std::to_string(s.key[i] - 2));
+    for (size_t i = 0; i < s.key().size(); ++i) {
+        taps.push_back("color" + std::to_string(s.key()[i] - 2));
         taps.push_back("btn" + std::to_string(i));
     }
     return tapAll(c, taps);
@@ -485,19 +485,21 @@ bool sortPieces(Courseware& c, const courseware::SortingScreen& s) {
 
 // The first swatch's colour on every cell of a column above the white ones it keeps.
 bool tintBars(Courseware& c, const courseware::BarChartScreen& s) {
-    if (s.swatches.count() < 2 || !s.swatches.swatch(0)) return false;
-    std::vector<std::string> taps = {s.swatches.swatch(0)->name()};
-    for (size_t col = 0; col < s.columns.size() && col < s.whites.size(); ++col)
-        for (size_t i = 0; i + static_cast<size_t>(s.whites[col]) < s.columns[col].size(); ++i)
-            if (stage::Element* cell = s.columns[col][i].get()) taps.push_back(cell->name());
+    if (s.swatches().count() < 2 || !s.swatches().swatch(0)) return false;
+    std::vector<std::string> taps = {s.swatches().swatch(0)->name()};
+    const auto& columns = s.columns();
+    const std::vector<int>& whites = s.whites();
+    for (size_t col = 0; col < columns.size() && col < whites.size(); ++col)
+        for (size_t i = 0; i + static_cast<size_t>(whites[col]) < columns[col].size(); ++i)
+            if (stage::Element* cell = columns[col][i].get()) taps.push_back(cell->name());
     return tapAll(c, taps);
 }
 
 // Each pair in a pen of its own; the odd cell left blank.
 bool colourPairs(Courseware& c, const courseware::PairColourScreen& s) {
     Shown shown(c);
-    std::vector<int> pens = s.pens.numbers();
-    const int pairs = s.pairs;
+    std::vector<int> pens = s.pens().numbers();
+    const int pairs = s.pairs();
     if (static_cast<int>(pens.size()) < pairs) return false;
     for (int p = 0; p < pairs; ++p) {
         colourCells(c, "color" + std::to_string(pens[static_cast<size_t>(p)]),
@@ -509,15 +511,15 @@ bool colourPairs(Courseware& c, const courseware::PairColourScreen& s) {
 
 // Every run in a pen that gives its frame (or, for a run that must avoid a frame, one that does
 // not), then the tiles on their cells or the pieces on their targets.
-bool colourRuns(Courseware& c, courseware::ColourPenScreen& s) {
+bool colourRuns(Courseware& c, const courseware::ColourPenScreen& s) {
     Shown shown(c);
-    std::vector<int> pens = s.pens.numbers();
-    const std::vector<courseware::ColourCells::Run> runs = s.runs;
-    const std::string prefix = s.cells.prefix();
+    std::vector<int> pens = s.pens().numbers();
+    const std::vector<courseware::ColourCells::Run> runs = s.runs();
+    const std::string prefix = s.cells().prefix();
     for (const auto& run : runs) {
         int pen = -1;
         for (int k : pens)
-            if ((k + s.offset == run.frame) != run.other) {
+            if ((k + s.offset() == run.frame) != run.other) {
                 pen = k;
                 break;
             }
@@ -530,16 +532,16 @@ bool colourRuns(Courseware& c, courseware::ColourPenScreen& s) {
         colourCells(c, "mcPen" + std::to_string(pen), cells);
         if (!shown.still()) return false;
     }
-    if (s.fill && !layFill(c, *s.fill, s.rules)) return false;
+    if (s.fill() && !layFill(c, *s.fill(), s.rules())) return false;
     std::vector<std::pair<std::string, stage::Handle<>>> moves;  // piece, target
-    for (const auto& t : s.guoArr) moves.emplace_back(t.want, stage::Handle<>(t.on.cell()));
+    for (const auto& t : s.targets()) moves.emplace_back(t.want, stage::Handle<>(t.on.cell()));
     for (const auto& [piece, target] : moves) {
         if (!target.get() || !c.el(piece)) return false;
         dragAlong(c, c.at(piece), target.get()->mapToWindow(QPointF(0, 0)));
         if (!shown.still()) return false;
     }
     for (const auto& run : runs)
-        if (!s.cells.holds(run)) return false;
+        if (!s.cells().holds(run)) return false;
     return true;
 }
 

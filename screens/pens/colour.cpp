@@ -12,8 +12,8 @@ void ColourCells::requireFrames(int frames, int except) const {
     for (int n = from_; n < from_ + count(); ++n) {
         stage::Clip* c = cell(n);
         if (c && n != except && c->totalFrames() < frames)
-            s_.debug(s_.file() + ": the colour cell '" + c->name() + "' has " + std::to_string(c->totalFrames()) +
-                     " frames, but its colours need " + std::to_string(frames));
+            s_.problem("the colour cell '" + c->name() + "' has " + std::to_string(c->totalFrames()) +
+                       " frames, but its colours need " + std::to_string(frames));
     }
 }
 
@@ -54,34 +54,6 @@ bool ColourCells::holds(const Run& r) const {
         if (f == 0 || (f == r.frame) == r.other) return false;
     }
     return true;
-}
-
-void ColourCells::declareRuns(stage::DataSchema& d) {
-    using V = stage::ValueSpec;
-    d.line("run").many().arg(V::span(0, 999)).requireArgs(1).prop("frame", V::integer(1, 99)).prop("not", V::integer(1, 99));
-}
-
-std::vector<ColourCells::Run> ColourCells::readRuns(const BaseScreen& s, const ColourCells& cells) {
-    std::vector<Run> runs;
-    for (const stage::Node* n : s.dataAll("run")) {
-        Run r;
-        std::tie(r.first, r.last) = stage::readSpan(n->args[0].text);
-        r.line = n->line;
-        if (n->has("frame") == n->has("not")) {
-            s.problem(n->line, "a run takes frame=N (every cell shows N) or not=N (no cell shows N)");
-            continue;
-        }
-        r.other = n->has("not");
-        r.frame = s.dataInt(*n, r.other ? "not" : "frame", 1);
-        if (!cells.cell(r.first) || !cells.cell(r.last)) {
-            s.problem(n->line, "the run " + n->args[0].text + " goes beyond the colour cells " + cells.prefix() +
-                                   std::to_string(cells.from()) + ".." + cells.prefix() +
-                                   std::to_string(cells.from() + cells.count() - 1));
-            continue;
-        }
-        runs.push_back(r);
-    }
-    return runs;
 }
 
 void Swatches::add(const std::string& prefix, int count) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "screens/common/frame.h"
 #include "screens/common/pens.h"
 
 namespace courseware {
@@ -36,13 +37,8 @@ public:
     struct Run {
         int first = 0, last = 0, frame = 1;
         bool other = false;
-        int line = 0;
     };
     bool holds(const Run& r) const;
-
-    // The runs of a screen's `run` lines: `run 0-18 frame=2`, `run 24-34 frame=1`, `run 0-23 not=1`.
-    static std::vector<Run> readRuns(const BaseScreen& s, const ColourCells& cells);
-    static void declareRuns(stage::DataSchema& d);
 
 private:
     BaseScreen& s_;
@@ -68,6 +64,23 @@ private:
     std::vector<stage::Handle<stage::Clip>> swatches_;
     std::string prefix_;
 };
+
+// A colour kind's schema, built once: the common frame and the lines `declare` adds to it.
+template <class D, class F>
+const stage::Schema<D>& framedOnce(F declare) {
+    static const stage::Schema<D> schema = [&] {
+        auto s = CommonFrame::framed<D>();
+        declare(s);
+        return s;
+    }();
+    return schema;
+}
+
+// A data line that gives one count from 1 to `most`, which must be given: `pens 3`, `swatches 5`.
+template <class D>
+stage::Line<D>& countLine(stage::Schema<D>& s, const std::string& name, int D::*field, int most) {
+    return s.line(name).arg(field, value::integer(1, most), stage::required);
+}
 
 // Adds the pens prefix + number, for `count` numbers from `from` on, to a pen set.
 void addPens(BaseScreen& s, PenSet& pens, const std::string& prefix, int from, int count);

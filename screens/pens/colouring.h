@@ -27,6 +27,7 @@
 //   pairs 3                     cells b0..b5 in pairs, b6 the odd one
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "screens/common/answer.h"
@@ -35,78 +36,113 @@
 
 namespace courseware {
 
+// The bar chart's data.
+struct BarChartData {
+    std::vector<int> tints;  // the swatches' colours, 0xRRGGBB; the last is white
+    stage::At tintsAt;
+    int columns{};
+    int cellsPerColumn{};
+    std::vector<int> whites;  // the white cells each column must keep
+    stage::At whitesAt;
+};
+
 class BarChartScreen : public BaseScreen {
 public:
     explicit BarChartScreen(stage::SceneInstance& s);
     void setup() override;
-    static stage::DataSchema schema();
+    static const stage::Schema<BarChartData>& schema();
 
-    void colorChoose(int k);
-    void shangse(stage::Element& cell);
-    bool jisuan();
-    void restartF();
-
-    CommonFrame frame;
-    AnswerCheck check;
-    Swatches swatches;
-    std::vector<stage::Tint> colorArr;
-    std::vector<std::vector<stage::Handle<>>> columns;  // qingArr, yuArr, yunArr, xueArr
-    std::vector<int> whites;  // the counts each column must keep
-    std::vector<int> counts;  // the white counts of the last check
-    int colorID = 0;
-    bool isSe = false;
-    int kuaiID = 0;
-    bool flag = false;
-
-    // The tint that draws every pixel in one colour: multipliers 0, the colour's components as offsets.
-    static stage::Tint tintOf(unsigned rgb);
+    // What the child sees: the verdict of the last check ("dui", "cuo"; empty before one), the
+    // swatches, the cells of each column (first to last), whether a cell shows white, and the white
+    // counts the check wants.
+    const std::string& verdict() const { return check_.verdict(); }
+    const Swatches& swatches() const { return swatches_; }
+    using Column = std::vector<stage::Handle<>>;
+    const std::vector<Column>& columns() const { return columns_; }  // qingArr, yuArr, yunArr, xueArr
     bool isWhite(const stage::Element& cell) const;
+    const std::vector<int>& whites() const { return data_.whites; }
 
 private:
+    void onSwatchChosen(int k);  // colorChoose
+    void onCellClicked(stage::Element& cell);  // shangse
+    bool countWhites();  // jisuan: the white counts on the debug output, judged
+    void onRestart();  // restartF
+    // The tint that draws every pixel in one colour: multipliers 0, the colour's components as offsets.
+    static stage::Tint tintOf(unsigned rgb);
+
+    CommonFrame frame_;
+    AnswerCheck check_;
+    Swatches swatches_;
+    BarChartData data_;
+    std::vector<stage::Tint> tints_;  // colorArr
+    std::vector<Column> columns_;
+    int chosen_ = 0;  // colorID: the swatch chosen last
+    bool anyChosen_ = false;  // isSe: a swatch has been chosen
     std::vector<stage::Handle<>> all_;
+};
+
+// The swatch colouring's data.
+struct SwatchColourData {
+    int swatches{};
+    std::vector<int> key;  // the frame each cell btn0.. must show
+    stage::At keyAt;
 };
 
 class SwatchColourScreen : public BaseScreen {
 public:
     explicit SwatchColourScreen(stage::SceneInstance& s);
     void setup() override;
-    static stage::DataSchema schema();
+    static const stage::Schema<SwatchColourData>& schema();
 
-    void btnF(int n, stage::Clip& cell);
-    bool jisuan();
-    void restartF();
-
-    CommonFrame frame;
-    AnswerCheck check;
-    Swatches swatches;
-    ColourCells cells;
-    std::vector<int> key;  // the frame of each cell
-    int colorID = 0;
-    bool flag = false;
+    // What the child sees: the verdict of the last check, and the frame each cell must show.
+    const std::string& verdict() const { return check_.verdict(); }
+    const std::vector<int>& key() const { return data_.key; }
 
 private:
-    void refuseUnmeetable(int swatchCount) const;
+    void onCellClicked(stage::Clip& cell);  // btnF
+    bool judgeCells();  // jisuan
+    void onRestart();  // restartF
+    void refuseUnmeetable() const;
+
+    CommonFrame frame_;
+    AnswerCheck check_;
+    Swatches swatches_;
+    ColourCells cells_;
+    SwatchColourData data_;
+    int colour_ = 0;  // colorID: the swatch chosen last (0 before any)
+};
+
+// The pair colouring's data.
+struct PairColourData {
+    int pens{};
+    int pairs{};
 };
 
 class PairColourScreen : public BaseScreen {
 public:
     explicit PairColourScreen(stage::SceneInstance& s);
     void setup() override;
-    static stage::DataSchema schema();
+    static const stage::Schema<PairColourData>& schema();
 
-    void colorChoose(int k);
-    void fangxia();
-    void tuseFun(int n, stage::Clip& cell);
-    bool jisuan();
-    void restartF();
+    // What the child sees: the verdict of the last check, the pens (which is in hand, whether it
+    // follows the pointer), and how many pairs of cells there are.
+    const std::string& verdict() const { return check_.verdict(); }
+    const PenSet& pens() const { return pens_; }
+    int pairs() const { return data_.pairs; }
 
-    CommonFrame frame;
-    AnswerCheck check;
-    PenSet pens;  // penID is n, the pen in hand
-    ColourCells cells;
-    int pairs = 0;
-    int colorID = 0;  // the frame of the pen in hand
-    bool flag = false;
+private:
+    void onPenPicked(int k);  // colorChoose
+    void onTrayClicked();  // fangxia: the pen is put down
+    void onCellClicked(stage::Clip& cell);  // tuseFun
+    bool judgePairs();  // jisuan
+    void onRestart();  // restartF
+
+    CommonFrame frame_;
+    AnswerCheck check_;
+    PenSet pens_;  // penID is n, the pen in hand
+    ColourCells cells_;
+    PairColourData data_;
+    int penFrame_ = 0;  // colorID: the frame of the pen in hand
 };
 
 }  // namespace courseware

@@ -26,6 +26,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "screens/common/answer.h"
 #include "screens/common/cells.h"
@@ -36,39 +37,85 @@
 
 namespace courseware {
 
+// The colour pens' own data; the tile fill-in's lines are a shared part of the schema, read by
+// TileFillData.
+struct ColourPenData {
+    struct Pens {
+        int count{};
+        PenSet::AtRestart atRestart{};  // restart=keep|home
+    };
+    struct Colours {
+        std::string prefix;
+        int from{}, count{};
+        int offset{};  // pen k gives frame k + offset
+    };
+    struct RunLine {
+        stage::Given<stage::Span> cells;
+        std::optional<int> frame, other;  // frame=N, not=N
+        stage::At at;
+    };
+    struct PiecesLine {
+        std::string prefix;
+        int from{}, count{};
+        stage::At at;
+    };
+    struct TargetLine {
+        std::string target, piece;
+        stage::At at;
+    };
+    Pens pens;
+    Colours colours;
+    std::vector<RunLine> runs;
+    std::optional<PiecesLine> pieces;
+    std::vector<TargetLine> targets;
+};
+
 class ColourPenScreen : public BaseScreen {
 public:
     explicit ColourPenScreen(stage::SceneInstance& s);
     void setup() override;
-    static stage::DataSchema schema();
+    static const stage::Schema<ColourPenData>& schema();
 
-    void penChoose(int k);
-    void shangse(int n, stage::Clip& cell);  // seFun on the colour-drag screen
-    void upF(stage::Element& piece);
-    bool checkSe();  // the colour runs
-    bool jisuan();   // the answer cells' key check, or the pieces check
-    void restartF();
-
-    CommonFrame frame;
-    AnswerCheck check;
-    PenSet pens;
-    ColourCells cells;
-    std::vector<ColourCells::Run> runs;
-    int offset = 0;           // pen k gives frame k + offset
-    bool restartHome = false;  // restart sends the pens home and ends the follow
-
-    std::unique_ptr<TileFill> fill;  // when the screen has answer cells
-    std::vector<TileFillData::Rule> rules;
-
-    Pieces pieces;
     struct Target {
-        CellPile on;       // guoArr: the target and the pieces lying on it; it reads the top one
+        CellPile on;  // the target and the pieces lying on it; it reads the top one
         std::string want;  // the piece that must lie on it
     };
-    std::vector<Target> guoArr;
 
-    bool flag = false;   // the other task's result
-    bool flagSe = false;  // every colour run holds
+    // What the child sees: the verdict of the last check ("dui", "cuo"; empty before one), the pens
+    // (which is in hand, whether it follows the pointer), the colour cells and the runs they are
+    // judged by, the offset (pen k gives frame k + offset), the answer cells' copy machinery and
+    // their rules (when the screen has answer cells), the pieces' homes and the targets with the
+    // piece each wants.
+    const std::string& verdict() const { return check_.verdict(); }
+    const PenSet& pens() const { return pens_; }
+    const ColourCells& cells() const { return cells_; }
+    const std::vector<ColourCells::Run>& runs() const { return runs_; }
+    int offset() const { return data_.colours.offset; }
+    const TileFill* fill() const { return fill_.get(); }
+    const std::vector<TileFillData::Rule>& rules() const { return rules_; }
+    QPointF pieceHome(size_t i) const { return pieces_.homeOf(i); }
+    const std::vector<Target>& targets() const { return targets_; }  // guoArr
+
+private:
+    void onPenPicked(int k);  // penChoose
+    void onCellClicked(stage::Clip& cell);  // shangse (seFun on the colour-drag screen)
+    void onPieceReleased(stage::Element& piece);  // upF
+    bool judgeRuns();  // checkSe: every colour run holds
+    bool judgeOther();  // jisuan: the answer cells' key check, or the pieces check
+    void onRestart();  // restartF
+    void readRuns();
+    void readPieces();
+
+    CommonFrame frame_;
+    AnswerCheck check_;
+    PenSet pens_;
+    ColourCells cells_;
+    ColourPenData data_;
+    std::vector<ColourCells::Run> runs_;
+    std::unique_ptr<TileFill> fill_;  // when the screen has answer cells
+    std::vector<TileFillData::Rule> rules_;
+    Pieces pieces_;
+    std::vector<Target> targets_;
 };
 
 }  // namespace courseware

@@ -4,72 +4,78 @@
 
 namespace courseware {
 
-HundredChartScreen::HundredChartScreen(stage::SceneInstance& s) : BaseScreen(s), frame(*this), pens(*this), cells(*this) {}
+HundredChartScreen::HundredChartScreen(stage::SceneInstance& s) : BaseScreen(s), frame_(*this), pens_(*this), cells_(*this) {}
 
-stage::DataSchema HundredChartScreen::schema() {
-    using V = stage::ValueSpec;
-    stage::DataSchema d = frameSchema();
-    d.line("pens").arg(V::integer(1, 9)).requireArgs(1);
-    d.line("colours").prop("prefix", V::word()).prop("from", V::integer(0, 999)).prop("count", V::integer(1, 999), true);
-    TileFillData::declare(d);
-    return d;
+const stage::Schema<HundredChartData>& HundredChartScreen::schema() {
+    using D = HundredChartData;
+    return framedOnce<D>([](stage::Schema<D>& s) {
+        using C = D::Colours;
+        countLine(s, "pens", &D::pens, 9);
+        s.line("colours", &D::colours)
+            .prop("prefix", &C::prefix, value::word(), "s")
+            .prop("from", &C::from, value::integer(0, 999), 1)
+            .prop("count", &C::count, value::integer(1, 999), stage::required);
+        s.with(TileFillData::schema());
+    });
 }
 
 void HundredChartScreen::setup() {
-    int penCount = dataArgInt(data("pens"), 0, 0);
-    frame.wire([this] { restartF(); });  // `da` stays inert: nothing is judged
-    addPens(*this, pens, "mcPen", 1, penCount);
-    pens.wire([this](int k) { penChoose(k); });
-    const stage::Node& c = data("colours");
-    cells.add(dataText(c, "prefix", "s"), dataInt(c, "from", 1), dataInt(c, "count", 0));
-    cells.requireFrames(penCount, kSticker);
-    onClick(need("kuang"), [this](stage::Element&) { fangxia(); });
+    data_ = read(schema());
+    const int penCount = data_.pens;
+    frame_.wire([this] { onRestart(); });  // `da` stays inert: nothing is judged
+    addPens(*this, pens_, "mcPen", 1, penCount);
+    pens_.wire([this](int k) { enterPenMode(k); });
+    const HundredChartData::Colours& c = data_.colours;
+    cells_.add(c.prefix, c.from, c.count);
+    cells_.requireFrames(penCount, kSticker);
+    onClick(need("kuang"), [this](stage::Element&) { enterTileMode(); });
 
     // In pen mode the chart cells lie above the copies: a copy dragged over them and released
     // there misses its own release, and the machinery drops it where it lies all the same.
-    fill = std::make_unique<TileFill>(*this, TileFillData::params(*this));
-    fill->setup();  // tile mode: the copy layer lies above every placed element
+    fill_ = std::make_unique<TileFill>(*this, TileFillData::params(*this));
+    fill_->setup();  // tile mode: the copy layer lies above every placed element
 }
 
-void HundredChartScreen::penChoose(int k) {
-    cells.wire([this](int n, stage::Clip& cell) { shangse(n, cell); });
-    pens.sendHome();
-    for (int n = cells.from(); n < cells.from() + cells.count(); ++n)
-        if (stage::Clip* cell = cells.cell(n); cell && cell->parent()) cell->parent()->raiseToTop(cell);
-    fill->setTilesLive(false);
-    pens.pick(k);  // raises the pen above the chart cells
+void HundredChartScreen::enterPenMode(int k) {
+    cells_.wire([this](int n, stage::Clip& cell) { onCellClicked(n, cell); });
+    pens_.sendHome();
+    for (int n = cells_.from(); n < cells_.from() + cells_.count(); ++n)
+        if (stage::Clip* cell = cells_.cell(n); cell && cell->parent()) cell->parent()->raiseToTop(cell);
+    fill_->setTilesLive(false);
+    pens_.pick(k);  // raises the pen above the chart cells
 }
 
-void HundredChartScreen::fangxia() {
-    pens.putDown();
-    fill->setTilesLive(true);
-    cells.unwire();
-    if (stage::Element* box = fill->toyBox(); box && box->parent()) box->parent()->raiseToTop(box);
+void HundredChartScreen::enterTileMode() {
+    pens_.putDown();
+    fill_->setTilesLive(true);
+    cells_.unwire();
+    if (stage::Element* box = fill_->toyBox(); box && box->parent()) box->parent()->raiseToTop(box);
 }
 
-void HundredChartScreen::shangse(int n, stage::Clip& cell) {
-    seID = n;
-    if (!pens.isPen) return;
+void HundredChartScreen::onCellClicked(int n, stage::Clip& cell) {
+    lastCell_ = n;
+    if (!pens_.isPen) return;
     if (n != kSticker) {
-        cell.gotoAndStop(pens.penID);
+        cell.gotoAndStop(pens_.penID);
         return;
     }
-    if (pens.penID == 1) {
+    if (pens_.penID == 1) {
         cell.gotoAndStop(1);
         debug("cc");
         return;
     }
     // Frame 2 holds the overlays; coming back to it makes them anew, both transparent.
     cell.gotoAndStop(2);
-    const char* overlay = pens.penID == 2 ? "mc2" : "mc3";
+    const char* overlay = pens_.penID == 2 ? "mc2" : "mc3";
     if (stage::Element* o = cell.find(overlay)) o->setAlpha(1);
-    else debug(file() + ": the cell s" + std::to_string(kSticker) + " has no overlay '" + overlay + "' on frame 2");
-    debug(pens.penID == 2 ? "aa" : "bb");
+    else
+        problem("the cell s" + std::to_string(kSticker) + " has no overlay '" + overlay + "' on frame 2");
+    debug(pens_.penID == 2 ? "aa" : "bb");
 }
 
-void HundredChartScreen::restartF() {
-    fill->restartF();
-    cells.blank();
+void HundredChartScreen::onRestart() {
+    fill_->restartF();
+    cells_.blank();
 }
 
 }  // namespace courseware

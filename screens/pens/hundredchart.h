@@ -22,27 +22,43 @@
 
 namespace courseware {
 
+// The hundred chart's own data; the tile lines are a shared part of the schema, read by TileFillData.
+struct HundredChartData {
+    int pens{};
+    struct Colours {
+        std::string prefix;
+        int from{}, count{};
+    } colours;
+};
+
 class HundredChartScreen : public BaseScreen {
 public:
     explicit HundredChartScreen(stage::SceneInstance& s);
     void setup() override;
-    static stage::DataSchema schema();
-
-    void penChoose(int k);  // pen mode
-    void fangxia();         // tile mode
-    void shangse(int n, stage::Clip& cell);
-    void restartF();
-    bool penMode() const { return pens.isPen; }
+    static const stage::Schema<HundredChartData>& schema();
 
     static constexpr int kSticker = 44;  // the cell with the two overlays
 
-    CommonFrame frame;
-    PenSet pens;
-    ColourCells cells;
-    std::unique_ptr<TileFill> fill;
-    int seID = 0;  // the chart cell clicked last
+    // What the child sees: the mode (a pen in hand colours), the pens (whether the one in hand
+    // follows the pointer), the copy machinery (its copies, the newest) and the chart cell clicked
+    // last.
+    bool penMode() const { return pens_.isPen; }
+    const PenSet& pens() const { return pens_; }
+    const TileFill& fill() const { return *fill_; }
+    int lastCellClicked() const { return lastCell_; }
 
 private:
+    void enterPenMode(int k);  // penChoose
+    void enterTileMode();  // fangxia
+    void onCellClicked(int n, stage::Clip& cell);  // shangse
+    void onRestart();  // restartF
+
+    CommonFrame frame_;
+    PenSet pens_;
+    ColourCells cells_;
+    HundredChartData data_;
+    std::unique_ptr<TileFill> fill_;
+    int lastCell_ = 0;  // seID
 };
 
 }  // namespace courseware

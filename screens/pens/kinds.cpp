@@ -7,11 +7,11 @@
 namespace courseware {
 
 void registerPensKinds(stage::Registry& r) {
-    r.addScreen("colourpens", stage::screenFactory<ColourPenScreen>(), ColourPenScreen::schema());
-    r.addScreen("hundredchart", stage::screenFactory<HundredChartScreen>(), HundredChartScreen::schema());
-    r.addScreen("barchart", stage::screenFactory<BarChartScreen>(), BarChartScreen::schema());
-    r.addScreen("swatchcolour", stage::screenFactory<SwatchColourScreen>(), SwatchColourScreen::schema());
-    r.addScreen("paircolour", stage::screenFactory<PairColourScreen>(), PairColourScreen::schema());
+    r.addScreen<ColourPenScreen>("colourpens");
+    r.addScreen<HundredChartScreen>("hundredchart");
+    r.addScreen<BarChartScreen>("barchart");
+    r.addScreen<SwatchColourScreen>("swatchcolour");
+    r.addScreen<PairColourScreen>("paircolour");
 }
 
 }  // namespace courseware
