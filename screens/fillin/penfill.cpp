@@ -2,10 +2,13 @@
 
 namespace courseware {
 
-stage::DataSchema PenFillScreen::schema() {
-    stage::DataSchema d = TileFillScreen::schema().checks();
-    FreehandPen::declare(d);
-    return d;
+const stage::Schema<TileFillScreen::NoOwnLines>& PenFillScreen::schema() {
+    static const stage::Schema<NoOwnLines> schema = [] {
+        stage::Schema<NoOwnLines> d = CommonFrame::framed<NoOwnLines>();
+        d.with(TileFillData::schema()).with(TileFillData::rulesSchema()).with(FreehandPen::schema());
+        return d;
+    }();
+    return schema;
 }
 
 void PenFillScreen::setup() {

@@ -23,7 +23,8 @@ public:
     void setup() override;
     // The pen fill-in's restart also sends the pen home and wipes the ink, as its `pen` line says.
     void restart() override;
-    static stage::DataSchema schema();
+    // The tile fill-in's lines and the pen's.
+    static const stage::Schema<NoOwnLines>& schema();
 
     // The freehand pen beside the cells (null before set-up).
     const FreehandPen* pen() const { return pen_.get(); }

@@ -13,6 +13,7 @@ const stage::Schema<CardPenData>& CardPenScreen::schema() {
         auto s = CommonFrame::framed<CardPenData>();
         NumberCards::declare(s).prop("raise", &L::raise, value::yesno(), true);
         CardCheck::declare(s);
+        s.with(FreehandPen::schema());
         s.lines("circles", &CardPenData::circles)
             .arg(&C::prefix, value::word(), stage::required)
             .arg(&C::count, value::integer(1, 60), stage::required)
@@ -23,12 +24,6 @@ const stage::Schema<CardPenData>& CardPenScreen::schema() {
         return s;
     }();
     return schema;
-}
-
-stage::DataSchema CardPenScreen::checks() {
-    stage::DataSchema d = schema().checks();
-    FreehandPen::declare(d);
-    return d;
 }
 
 void CardPenScreen::setup() {
@@ -42,7 +37,7 @@ void CardPenScreen::setup() {
     data_ = read(schema());
     CardOptions o;
     o.raise = data_.cards.raise;
-    if (!data("pen").kind.empty()) {
+    if (read(FreehandPen::schema()).at) {
         boardPen_ = FreehandPen::fromData(*this);
         boardPen_->setup();
         // The pen in hand or at home lies above the card pressed last.

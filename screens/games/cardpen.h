@@ -42,9 +42,8 @@ class CardPenScreen : public BaseScreen {
 public:
     explicit CardPenScreen(stage::SceneInstance& s);
     void setup() override;
-    // The screen's own lines, and everything the stage checks: those with the pen's line.
+    // The screen's own lines and the pen's.
     static const stage::Schema<CardPenData>& schema();
-    static stage::DataSchema checks();
 
     struct CircleGroup {
         std::string prefix;  // items prefix0, prefix1, ...

@@ -11,7 +11,7 @@ namespace courseware {
 
 void registerGamesKinds(stage::Registry& r) {
     r.addScreen<CardScreen>("cards");
-    r.addScreen("cardpen", stage::screenFactory<CardPenScreen>(), CardPenScreen::checks());
+    r.addScreen<CardPenScreen>("cardpen");
     r.addScreen<LineMatchScreen>("matching");
     r.addScreen<DotPathScreen>("dotpath");
     r.addScreen<SortingScreen>("sorting");
