@@ -17,7 +17,8 @@ void collectHovers(const stage::Element& e, std::vector<QPointF>& at) {
 }
 
 // One screen in two stages driven alike: one painted as the window paints it, only the region
-// that changed onto what it showed before; the other painted whole every frame.
+// that changed onto what it showed before, skipping what lies hidden under opaque pixels; the
+// other painted whole every frame, everything in it drawn.
 struct TwoStages {
     Courseware partial, whole;
     QImage shown{kWidth, kHeight, QImage::Format_ARGB32_Premultiplied};
@@ -28,6 +29,7 @@ struct TwoStages {
 
     explicit TwoStages(const std::string& path) : root(testing_support::openScreen(partial, path)) {
         testing_support::openScreen(whole, path);
+        whole.stage->skipHidden = false;
         QPainter p(&shown);
         box.paint(*partial.stage, p, QRegion());  // the window's first paint shows everything
         partial.stage->takeDirtyRect();
