@@ -13,28 +13,48 @@ namespace {
 // A glow spreads at most this many device pixels.
 constexpr int kMaxBlurRadius = 256;
 
-// Three passes of a box blur on the alpha channel approximate a gaussian.
+// Three passes of a box blur on the alpha channel approximate a gaussian. Each sum runs along its
+// row or column in order, with the edge pixel standing for those beyond the edge; the columns are
+// worked a row at a time, all of them side by side.
 void blurAlpha(std::vector<float>& a, int w, int h, int radius) {
     if (radius < 1) return;
-    std::vector<float> tmp(a.size());
+    const float d = static_cast<float>(2 * radius + 1);
+    std::vector<float> tmp(a.size()), sums(static_cast<size_t>(w));
     for (int pass = 0; pass < 3; ++pass) {
         for (int y = 0; y < h; ++y) {
             float sum = 0;
             const float* row = &a[static_cast<size_t>(y) * w];
             float* out = &tmp[static_cast<size_t>(y) * w];
             for (int x = -radius; x <= radius; ++x) sum += row[std::clamp(x, 0, w - 1)];
-            for (int x = 0; x < w; ++x) {
-                out[x] = sum / (2 * radius + 1);
+            // Between the first `radius` pixels and the last `radius + 1`, the window lies inside
+            // the row and no index needs clamping.
+            int lo = std::min(radius, w), hi = std::max(lo, w - radius - 1), x = 0;
+            for (; x < lo; ++x) {
+                out[x] = sum / d;
+                sum += row[std::min(x + radius + 1, w - 1)] - row[std::max(x - radius, 0)];
+            }
+            for (; x < hi; ++x) {
+                out[x] = sum / d;
+                sum += row[x + radius + 1] - row[x - radius];
+            }
+            for (; x < w; ++x) {
+                out[x] = sum / d;
                 sum += row[std::min(x + radius + 1, w - 1)] - row[std::max(x - radius, 0)];
             }
         }
-        for (int x = 0; x < w; ++x) {
-            float sum = 0;
-            for (int y = -radius; y <= radius; ++y) sum += tmp[static_cast<size_t>(std::clamp(y, 0, h - 1)) * w + x];
-            for (int y = 0; y < h; ++y) {
-                a[static_cast<size_t>(y) * w + x] = sum / (2 * radius + 1);
-                sum += tmp[static_cast<size_t>(std::min(y + radius + 1, h - 1)) * w + x] -
-                       tmp[static_cast<size_t>(std::max(y - radius, 0)) * w + x];
+        float* s = sums.data();
+        std::fill(sums.begin(), sums.end(), 0.0f);
+        for (int y = -radius; y <= radius; ++y) {
+            const float* in = &tmp[static_cast<size_t>(std::clamp(y, 0, h - 1)) * w];
+            for (int x = 0; x < w; ++x) s[x] += in[x];
+        }
+        for (int y = 0; y < h; ++y) {
+            float* out = &a[static_cast<size_t>(y) * w];
+            const float* add = &tmp[static_cast<size_t>(std::min(y + radius + 1, h - 1)) * w];
+            const float* drop = &tmp[static_cast<size_t>(std::max(y - radius, 0)) * w];
+            for (int x = 0; x < w; ++x) {
+                out[x] = s[x] / d;
+                s[x] += add[x] - drop[x];
             }
         }
     }
@@ -55,9 +75,10 @@ QRgb tinted(QRgb c, const Tint& t) {
 void applyTint(QImage& img, const Tint& t) {
     // Art is mostly flat colour: a pixel like the one before it takes the same tint.
     QRgb from = 0, to = tinted(0, t);
+    const int w = img.width();
     for (int y = 0; y < img.height(); ++y) {
         auto* px = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < img.width(); ++x) {
+        for (int x = 0; x < w; ++x) {
             if (px[x] != from) {
                 from = px[x];
                 to = tinted(from, t);
