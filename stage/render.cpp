@@ -2,6 +2,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "stage/number.h"
 #include "stage/stage.h"
@@ -13,33 +14,52 @@ namespace {
 // A glow spreads at most this many device pixels.
 constexpr int kMaxBlurRadius = 256;
 
+// Four floats worked side by side; each lane's arithmetic is what it would be alone.
+using Lanes = float __attribute__((vector_size(16)));
+constexpr int kLanes = 4;
+
+Lanes loadLanes(const float* f) {
+    Lanes v;
+    std::memcpy(&v, f, sizeof v);
+    return v;
+}
+
 // Three passes of a box blur on the alpha channel approximate a gaussian. Each sum runs along its
-// row or column in order, with the edge pixel standing for those beyond the edge; the columns are
-// worked a row at a time, all of them side by side.
+// row or column in order, with the edge pixel standing for those beyond the edge. Rows are summed
+// four at a time, and the columns a row at a time, all of them side by side.
 void blurAlpha(std::vector<float>& a, int w, int h, int radius) {
     if (radius < 1) return;
     const float d = static_cast<float>(2 * radius + 1);
+    const Lanes dl = {d, d, d, d};
     std::vector<float> tmp(a.size()), sums(static_cast<size_t>(w));
+    auto left = [&](int x) { return std::max(x - radius, 0); };
+    auto right = [&](int x) { return std::min(x + radius + 1, w - 1); };
     for (int pass = 0; pass < 3; ++pass) {
-        for (int y = 0; y < h; ++y) {
+        int y = 0;
+        for (; y + kLanes <= h; y += kLanes) {
+            const float* row[kLanes];
+            float* out[kLanes];
+            for (int i = 0; i < kLanes; ++i) {
+                row[i] = &a[static_cast<size_t>(y + i) * w];
+                out[i] = &tmp[static_cast<size_t>(y + i) * w];
+            }
+            auto at = [&](int x) { return Lanes{row[0][x], row[1][x], row[2][x], row[3][x]}; };
+            Lanes sum = {0, 0, 0, 0};
+            for (int x = -radius; x <= radius; ++x) sum += at(std::clamp(x, 0, w - 1));
+            for (int x = 0; x < w; ++x) {
+                Lanes v = sum / dl;
+                for (int i = 0; i < kLanes; ++i) out[i][x] = v[i];
+                sum += at(right(x)) - at(left(x));
+            }
+        }
+        for (; y < h; ++y) {
             float sum = 0;
             const float* row = &a[static_cast<size_t>(y) * w];
             float* out = &tmp[static_cast<size_t>(y) * w];
             for (int x = -radius; x <= radius; ++x) sum += row[std::clamp(x, 0, w - 1)];
-            // Between the first `radius` pixels and the last `radius + 1`, the window lies inside
-            // the row and no index needs clamping.
-            int lo = std::min(radius, w), hi = std::max(lo, w - radius - 1), x = 0;
-            for (; x < lo; ++x) {
+            for (int x = 0; x < w; ++x) {
                 out[x] = sum / d;
-                sum += row[std::min(x + radius + 1, w - 1)] - row[std::max(x - radius, 0)];
-            }
-            for (; x < hi; ++x) {
-                out[x] = sum / d;
-                sum += row[x + radius + 1] - row[x - radius];
-            }
-            for (; x < w; ++x) {
-                out[x] = sum / d;
-                sum += row[std::min(x + radius + 1, w - 1)] - row[std::max(x - radius, 0)];
+                sum += row[right(x)] - row[left(x)];
             }
         }
         float* s = sums.data();
@@ -52,7 +72,15 @@ void blurAlpha(std::vector<float>& a, int w, int h, int radius) {
             float* out = &a[static_cast<size_t>(y) * w];
             const float* add = &tmp[static_cast<size_t>(std::min(y + radius + 1, h - 1)) * w];
             const float* drop = &tmp[static_cast<size_t>(std::max(y - radius, 0)) * w];
-            for (int x = 0; x < w; ++x) {
+            int x = 0;
+            for (; x + kLanes <= w; x += kLanes) {
+                Lanes sl = loadLanes(s + x);
+                Lanes v = sl / dl;
+                std::memcpy(out + x, &v, sizeof v);
+                sl += loadLanes(add + x) - loadLanes(drop + x);
+                std::memcpy(s + x, &sl, sizeof sl);
+            }
+            for (; x < w; ++x) {
                 out[x] = s[x] / d;
                 s[x] += add[x] - drop[x];
             }
