@@ -52,11 +52,12 @@ struct Look {
     QPoint at;     // where its top left lies on the device
     QRect inked;   // holds every pixel that is not wholly transparent
     QRect opaque;  // pixels that are all wholly opaque (may be empty)
-    // Its pixels measured; `unmeasured`: all of it counts as inked and none as opaque.
+    bool kept = false;  // a cache holds its image (else only those who show it hold it)
+    // Its pixels measured, to be kept; `unmeasured`: all of it counts as inked and none as opaque.
     static Look measured(QImage image, QPoint at);
     static Look unmeasured(QImage image, QPoint at) {
         QRect all = image.rect();
-        return {std::move(image), at, all, QRect()};
+        return {std::move(image), at, all, QRect(), false};
     }
     Look placed(QPoint p) const {
         Look l = *this;

@@ -70,7 +70,7 @@ QRect opaqueBox(const QImage& img, QRect in) {
 Look Look::measured(QImage image, QPoint at) {
     QRect inked = inkedBox(image);
     QRect opaque = opaqueBox(image, inked);
-    return {std::move(image), at, inked, opaque};
+    return {std::move(image), at, inked, opaque, true};
 }
 
 qint64 keptLookBytes() { return Looks::all().bytes(); }

@@ -276,6 +276,12 @@ struct Stage::PaintList {
     std::vector<Item> items;
     std::vector<QRect> parts;
     Cover cover;
+    // Images of looks that are not kept, held by the items: past kHeldBytes, what is listed is
+    // drawn (once no cut is open), so that a paint of art that changes on every frame holds no
+    // more of them than this.
+    static constexpr qint64 kHeldBytes = 1ll << 19;
+    qint64 held = 0;
+    int cuts = 0;  // cuts open
 };
 
 void Stage::paint(QPainter& p, QRectF clip) { paint(p, clip.isEmpty() ? std::vector<QRectF>() : std::vector<QRectF>{clip}); }
@@ -317,6 +323,8 @@ void Stage::paint(QPainter& p, const std::vector<QRectF>& clip) {
     if (!list_) list_ = std::make_shared<PaintList>();
     list_->items.clear();
     list_->parts.clear();
+    list_->held = 0;
+    list_->cuts = 0;
     // The stage's own colour under everything.
     QRectF stage(0, 0, width(), height());
     PaintList::Item fill;
@@ -347,6 +355,7 @@ void Stage::showContent(QPainter& p, const Element& e, const QTransform& toDevic
     if (e.look(toDevice, l)) {
         if (l.inked.isEmpty()) return;  // nothing of it shows
         it.look = true;
+        if (!l.kept) list_->held += l.image.sizeInBytes();
         it.image = std::move(l.image);
         it.source = l.inked;
         it.at = l.at;
@@ -361,6 +370,7 @@ void Stage::showContent(QPainter& p, const Element& e, const QTransform& toDevic
             if (QRectF a = e.opaqueArea(); !a.isEmpty()) it.opaque = inside(toDevice.mapRect(a));
     }
     list_->items.push_back(std::move(it));
+    if (list_->held > PaintList::kHeldBytes && list_->cuts == 0) drawList(p);
 }
 
 void Stage::showImage(QPainter& p, const QImage& img, QPoint at, QRect source, double op) {
@@ -393,6 +403,7 @@ void Stage::cutTo(QPainter& p, const QRectF& r) {
     it.kind = PaintList::Item::Kind::Cut;
     it.cut = r;
     list_->items.push_back(std::move(it));
+    ++list_->cuts;
 }
 
 void Stage::uncut(QPainter& p) {
@@ -403,6 +414,8 @@ void Stage::uncut(QPainter& p) {
     PaintList::Item it;
     it.kind = PaintList::Item::Kind::Uncut;
     list_->items.push_back(std::move(it));
+    --list_->cuts;
+    if (list_->held > PaintList::kHeldBytes && list_->cuts == 0) drawList(p);
 }
 
 void Stage::drawList(QPainter& p) {
@@ -486,6 +499,8 @@ void Stage::drawList(QPainter& p) {
     }
     p.restore();
     list.items.clear();
+    list.parts.clear();
+    list.held = 0;
 }
 
 void Stage::paintElement(QPainter& p, Element& e, double opacity, const QTransform& parentToWindow, bool force) {
