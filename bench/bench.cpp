@@ -153,7 +153,7 @@ public:
         for (int i = 0; i < 10; ++i) {
             wake();
             show();
-            stage::Holder* slot = shell->slot(shell->ldIndex());
+            stage::Holder* slot = shell->slot(shell->lastSlot());
             if (path == "face") slot = shell->slot(0);
             if (slot && slot->holdsScene() && !slot->loading() && slot->path() == path) return root = slot->contentRoot();
         }
@@ -643,8 +643,8 @@ void BM_Matching(benchmark::State& st, const char* path) {
     Window w(path, "");
     if (!check(st, w.root != nullptr, std::string(path) + " does not show")) return;
     auto* screen = dynamic_cast<courseware::LineMatchScreen*>(w.root->scene()->screen());
-    if (!check(st, screen && screen->N > 0, "not a line matching screen")) return;
-    int n = screen->N;
+    if (!check(st, screen && screen->pairs() > 0, "not a line matching screen")) return;
+    int n = screen->pairs();
     Figures select, join, rejoin, hover;
     double before = residentMB(), linesMB = 0;
     int joined = 0;
@@ -666,7 +666,7 @@ void BM_Matching(benchmark::State& st, const char* path) {
         }));
         if (i == n) {
             linesMB = residentMB() - before;
-            joined = static_cast<int>(screen->Allline.size());
+            joined = static_cast<int>(screen->lines().size());
         }
     }
     check(st, joined == n || i < n, "the joins drew " + std::to_string(joined) + " lines of " + std::to_string(n));
@@ -719,7 +719,7 @@ void BM_FeedbackMovie(benchmark::State& st, const char* movie, double u) {
         w.click(w.at("restart"));
         w.settle(2);
         if (right)
-            for (int k = 1; k <= screen->N; ++k) {
+            for (int k = 1; k <= screen->pairs(); ++k) {
                 w.click(w.at("mc" + std::to_string(k)));
                 w.click(w.at("nc" + std::to_string(k)));
             }
@@ -769,7 +769,7 @@ void BM_LoadEveryScreen(benchmark::State& st) {
             double ms = msSince(t0);
             painted.add(ms);
             if (ms >= painted.max()) slowest = path;
-            stage::Holder* slot = w.shell->slot(w.shell->ldIndex());
+            stage::Holder* slot = w.shell->slot(w.shell->lastSlot());
             if (!check(st, slot->holdsScene() && !slot->loading() && slot->path() == path, path + " did not come"))
                 return;
             w.settle(2);
@@ -788,7 +788,7 @@ void BM_PageButton(benchmark::State& st) {
     Figures f;
     int went = 0;
     for (auto _ : st) {
-        std::string from = w.shell->slot(w.shell->ldIndex())->path();
+        std::string from = w.shell->slot(w.shell->lastSlot())->path();
         std::string button = from == "menu/lession10/tiandi1" ? "g2" : "g1";
         QPointF at = w.at(button);
         w.move(at);
@@ -797,7 +797,7 @@ void BM_PageButton(benchmark::State& st) {
             w.press(at);
             w.release(at);
         }));
-        if (w.shell->slot(w.shell->ldIndex())->path() != from) ++went;
+        if (w.shell->slot(w.shell->lastSlot())->path() != from) ++went;
         w.settle(1);
     }
     check(st, went == static_cast<int>(f.size()), "a page button did not lead to the other page");

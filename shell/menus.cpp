@@ -14,9 +14,9 @@ void LessonMenu::setup() {
     });
     for (int i = 1; i <= 24; ++i) {
         onClick(need("a" + std::to_string(i)), [this](stage::Element& b) {  // aFun
-            lessionNum = b.name().substr(1);
+            pressed_ = b.name().substr(1);
             if (auto* n = nav()) {
-                n->setField(Field::lessionNum, stage::textToInt(lessionNum));
+                n->setField(Field::lessionNum, stage::textToInt(pressed_));
                 n->caidanLoader();
             }
         });
@@ -29,16 +29,16 @@ void ContentsMenu::setup() {
     });
     for (int i = 1; i <= 4; ++i) {
         onClick(need("a" + std::to_string(i)), [this](stage::Element& b) {  // aFun
-            neirongIndex = numberAfter(b.name(), 1);
+            pressed_ = numberAfter(b.name(), 1);
             if (auto* n = nav()) {
-                n->setField(Field::neirongIndex, neirongIndex);
+                n->setField(Field::neirongIndex, pressed_);
                 n->neirongLoader();
             }
         });
     }
     int stopFrame = read(schema()).stopFrame;
     if (stopFrame < 1) {
-        debug(file() + ": a contents menu needs its stop frame in its data (stop 61)");
+        problem("a contents menu needs its stop frame in its data (stop 61)");
         return;
     }
     root().onFrame(stopFrame, [this] { root().stop(); });

@@ -17,7 +17,11 @@ class LessonMenu : public BaseScreen {
 public:
     using BaseScreen::BaseScreen;
     void setup() override;
-    std::string lessionNum;  // the digits of the button pressed last
+    // The digits of the lesson button pressed last (lessionNum).
+    const std::string& pressed() const { return pressed_; }
+
+private:
+    std::string pressed_;
 };
 
 // A lesson contents menu `caidan`: items `a1`..`a4`, `_back`; its opening animation stops for
@@ -31,7 +35,9 @@ public:
     using BaseScreen::BaseScreen;
     void setup() override;
     static const stage::Schema<ContentsData>& schema();
-    int neirongIndex = 0;
+
+private:
+    int pressed_ = 0;  // the item pressed last (neirongIndex)
 };
 
 }  // namespace courseware

@@ -18,10 +18,10 @@ void Shell::setup() {
         slots_[static_cast<size_t>(i)]->setName(names[i]);
         slots_[static_cast<size_t>(i)]->setScene(&instance());
     }
-    url_[0] = "face";
+    paths_[0] = "face";
     // Stack the slots directly under the loading indicator: loaderMc, ld, ld1, ld2 from the top.
-    loader_ = &need("loaderMc");
-    stage::Element* above = loader_;
+    loadingIndicator_ = &need("loaderMc");
+    stage::Element* above = loadingIndicator_;
     for (int i = 0; i < 3; ++i) {
         int at = root().indexOf(above);
         if (at < 0) at = static_cast<int>(root().children().size());
@@ -29,39 +29,39 @@ void Shell::setup() {
         above = slots_[static_cast<size_t>(i)].get();
     }
     need("jiaobiao").setVisible(false);
-    loader_->setVisible(false);
-    instance().setTimeout(kStartDelayMs, [this] { faceloadFun(); });
+    loadingIndicator_->setVisible(false);
+    instance().setTimeout(kStartDelayMs, [this] { loadCover(); });
 }
 
-void Shell::faceloadFun() {
+void Shell::loadCover() {
     need("jiaobiao").setVisible(true);
     need("logo").setVisible(false);
-    loader_->setVisible(true);
-    slots_[0]->setCompletion([this] { complete(0); });
-    slots_[0]->load(url_[0]);
+    loadingIndicator_->setVisible(true);
+    slots_[0]->setCompletion([this] { onLoaded(0); });
+    slots_[0]->load(paths_[0]);
 }
 
-void Shell::complete(int slot) {
-    loader_->setVisible(false);
+void Shell::onLoaded(int slot) {
+    loadingIndicator_->setVisible(false);
     for (int i = 0; i < 3; ++i)
         if (i != slot) slots_[static_cast<size_t>(i)]->unload();
 }
 
 int Shell::chooseSlot() {
-    if (!holdsScreen(*slots_[1])) ldIndex_ = 1;
-    else if (!holdsScreen(*slots_[2])) ldIndex_ = 2;
-    else if (ldIndex_ == 0) ldIndex_ = 1;
-    return ldIndex_;
+    if (!holdsScreen(*slots_[1])) lastSlot_ = 1;
+    else if (!holdsScreen(*slots_[2])) lastSlot_ = 2;
+    else if (lastSlot_ == 0) lastSlot_ = 1;
+    return lastSlot_;
 }
 
 void Shell::loadInto(int slot, const std::string& path, bool trace) {
     auto& h = *slots_[static_cast<size_t>(slot)];
-    url_[static_cast<size_t>(slot)] = path;
+    paths_[static_cast<size_t>(slot)] = path;
     if (trace) debug(path);
     h.load(path);
     if (!attached_[static_cast<size_t>(slot)]) {
         attached_[static_cast<size_t>(slot)] = true;
-        h.setCompletion([this, slot] { complete(slot); });
+        h.setCompletion([this, slot] { onLoaded(slot); });
     }
 }
 
@@ -85,12 +85,12 @@ int Shell::field(Field f) const {
 }
 
 void Shell::menuLoader() {
-    loader_->setVisible(true);
+    loadingIndicator_->setVisible(true);
     loadInto(chooseSlot(), "menu", false);
 }
 
 void Shell::caidanLoader() {
-    loader_->setVisible(true);
+    loadingIndicator_->setVisible(true);
     loadInto(chooseSlot(), lesson() + "/caidan", false);
 }
 
@@ -101,18 +101,18 @@ void Shell::neirongLoader() {
         debug("the contents item " + std::to_string(neirongIndex_) + " does not exist");
         return;
     }
-    loader_->setVisible(true);
+    loadingIndicator_->setVisible(true);
     loadInto(chooseSlot(), lesson() + "/" + items[neirongIndex_ - 1], false);
 }
 
 void Shell::ketangLoader() {
     debug(std::to_string(ketangID_));
-    loader_->setVisible(true);
+    loadingIndicator_->setVisible(true);
     loadInto(chooseSlot(), lesson() + "/ketang" + std::to_string(ketangID_), true);
 }
 
 void Shell::tiandiLoader() {
-    loader_->setVisible(true);
+    loadingIndicator_->setVisible(true);
     loadInto(chooseSlot(), lesson() + "/tiandi" + std::to_string(tiandiID_), true);
 }
 

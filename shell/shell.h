@@ -24,26 +24,27 @@ public:
     void ketangLoader() override;
     void tiandiLoader() override;
 
-    // For tests: the slot that the latest operation loaded into (1 or 2), and the slots.
-    int ldIndex() const { return ldIndex_; }
+    // The slot that the latest operation loaded into, 1 or 2 (ldIndex); the slots (0 `ld`, 1
+    // `ld1`, 2 `ld2`) and the path each was asked to load last.
+    int lastSlot() const { return lastSlot_; }
     stage::Holder* slot(int i) const { return slots_[static_cast<size_t>(i)].get(); }
-    const std::string& request(int i) const { return url_[static_cast<size_t>(i)]; }
+    const std::string& request(int i) const { return paths_[static_cast<size_t>(i)]; }
 
     static constexpr double kStartDelayMs = 2000;
 
 private:
-    void faceloadFun();
-    void complete(int slot);
+    void loadCover();        // faceloadFun
+    void onLoaded(int slot);  // the load into `slot` completed
     int chooseSlot();
     void loadInto(int slot, const std::string& path, bool trace);
     static bool holdsScreen(const stage::Holder& h) { return h.holdsScene() && !h.loading(); }
     std::string lesson() const { return "menu/lession" + std::to_string(lessionNum_); }
 
     std::array<std::shared_ptr<stage::Holder>, 3> slots_;  // ld, ld1, ld2
-    std::array<std::string, 3> url_;
+    std::array<std::string, 3> paths_;
     std::array<bool, 3> attached_{};
-    int lessionNum_ = 0, neirongIndex_ = 0, ketangID_ = 0, tiandiID_ = 0, ldIndex_ = 0;
-    stage::Element* loader_ = nullptr;
+    int lessionNum_ = 0, neirongIndex_ = 0, ketangID_ = 0, tiandiID_ = 0, lastSlot_ = 0;
+    stage::Element* loadingIndicator_ = nullptr;  // loaderMc
 };
 
 }  // namespace courseware

@@ -22,16 +22,16 @@ struct Cards : Courseware {
     // Drags a card so that its origin comes to `to`, and releases there.
     void dragTo(int card, QPointF to) { testing_support::dragCard(*this, *el("a" + std::to_string(card)), to); }
     void dropOn(int card, int cell) { dragTo(card, originOf("b" + std::to_string(cell))); }
-    std::string cell(int i) const { return s->cards.cellText(i); }
+    std::string cell(int i) const { return s->cards().cellText(i); }
     std::string verdict() {
         clickEl("da");
-        std::string v = s->check.R_W;
+        std::string v = s->verdict();
         advance(4000);
         return v;
     }
     // Lays labels on the cells b0.. in order, each with a card of that label not used yet; "99"
     // leaves a cell empty. False when the cards run out.
-    bool lay(const std::vector<std::string>& labels) { return testing_support::layCards(*this, s->cards, labels); }
+    bool lay(const std::vector<std::string>& labels) { return testing_support::layCards(*this, s->cards(), labels); }
 };
 
 std::vector<std::string> split(const std::string& s) { return stage::splitWords(s); }
@@ -59,7 +59,7 @@ TEST(NumberCards, AReleasedCardSnapsOntoTheFirstCellWhoseOriginItsBoxHolds) {
     c.dragTo(0, hold - QPointF(1, 0));
     EXPECT_EQ(c.cell(0), "99") << "the box no longer holds the origin: the card lies free";
     EXPECT_NE(a0->pos(), c.el("b0")->pos());
-    EXPECT_EQ(c.s->cards.recordOf(0), nullptr);
+    EXPECT_EQ(c.s->cards().cardOn(0), nullptr);
 }
 
 TEST(NumberCards, TheCardsBoxMustHoldTheCellsOriginNotTheOtherWayRound) {
@@ -87,9 +87,9 @@ TEST(NumberCards, ACardHoldingTwoCellOriginsLandsOnTheLowerNumbered) {
     h.press(from);
     h.move(between);
     h.release(between);
-    EXPECT_EQ(s->cards.cellText(1), "7");
-    EXPECT_EQ(s->cards.cellText(2), "99");
-    EXPECT_EQ(s->cards.cellText(0), "99");
+    EXPECT_EQ(s->cards().cellText(1), "7");
+    EXPECT_EQ(s->cards().cellText(2), "99");
+    EXPECT_EQ(s->cards().cellText(0), "99");
     EXPECT_EQ(h.find("a1")->pos(), h.find("b1")->pos());
 }
 
@@ -101,17 +101,17 @@ TEST(NumberCards, PickingACardUpFreesItsCellAndACellReadsTheCardSeenOnIt) {
     c.dropOn(1, 3);  // moved straight to another cell
     EXPECT_EQ(c.cell(0), "99");
     EXPECT_EQ(c.cell(3), "1");
-    EXPECT_EQ(c.s->cards.recordOf(0), nullptr);
+    EXPECT_EQ(c.s->cards().cardOn(0), nullptr);
     c.dragTo(1, c.originOf("a1"));  // pressed and released in place: freed and taken again
     EXPECT_EQ(c.cell(3), "1");
     // A second card on the same cell covers the first and the cell reads it; taken away, the
     // first counts again.
     c.dropOn(4, 3);  // "8"
     EXPECT_EQ(c.cell(3), "8");
-    EXPECT_EQ(c.s->cards.recordOf(3), c.el("a4"));
+    EXPECT_EQ(c.s->cards().cardOn(3), c.el("a4"));
     c.dragTo(4, QPointF(640, 520));
     EXPECT_EQ(c.cell(3), "1");
-    EXPECT_EQ(c.s->cards.recordOf(3), c.el("a1"));
+    EXPECT_EQ(c.s->cards().cardOn(3), c.el("a1"));
     c.dragTo(1, QPointF(760, 520));
     EXPECT_EQ(c.cell(3), "99") << "no card lies on it any more";
     // Dropped again, a card counts anew.
@@ -161,7 +161,7 @@ TEST(NumberCards, APressedCardIsRaisedAboveAPlayingFeedbackMovie) {
     c.random.set({0.3});  // a movie long enough to press a card under it
     c.dropOn(2, 0);
     c.clickEl("da");
-    EXPECT_EQ(c.s->check.R_W, "dui");
+    EXPECT_EQ(c.s->verdict(), "dui");
     ASSERT_NE(c.el("feedback"), nullptr);
     QPointF at = c.originOf("a4");
     c.move(at);
@@ -171,14 +171,14 @@ TEST(NumberCards, APressedCardIsRaisedAboveAPlayingFeedbackMovie) {
     // Restart under the movie: cards home, cells empty, the movie plays on.
     c.clickEl("restart");
     EXPECT_EQ(c.cell(0), "99");
-    EXPECT_EQ(c.el("a2")->pos(), c.s->cards.pieces().homeOf(2));
+    EXPECT_EQ(c.el("a2")->pos(), c.s->cards().pieces().homeOf(2));
     EXPECT_NE(c.el("feedback"), nullptr);
     EXPECT_FALSE(c.el("da")->enabled());
     c.advance(4000);
     EXPECT_EQ(c.el("feedback"), nullptr);
     EXPECT_TRUE(c.el("da")->enabled());
     c.clickEl("da");
-    EXPECT_EQ(c.s->check.R_W, "cuo") << "after restart nothing is placed";
+    EXPECT_EQ(c.s->verdict(), "cuo") << "after restart nothing is placed";
 }
 
 TEST(NumberCards, KeyCheckTakesEitherCardOfALabel) {
@@ -264,7 +264,7 @@ TEST(NumberCards, Lesson18sMonkeysAnswerTheVerdictAndRestartStopsThem) {
     // Wrong: every monkey shakes its head from "cuo"; the cards stay.
     ASSERT_TRUE(c.lay(split("30 70 10 80 60 40")));
     c.clickEl("da");
-    EXPECT_EQ(c.s->check.R_W, "cuo");
+    EXPECT_EQ(c.s->verdict(), "cuo");
     int cuo = monkey(0)->frameOf("cuo");
     ASSERT_GT(cuo, 2);
     for (int i = 0; i < 6; ++i) {
@@ -279,7 +279,7 @@ TEST(NumberCards, Lesson18sMonkeysAnswerTheVerdictAndRestartStopsThem) {
     c.dropOn(3, 5);
     for (int round = 0; round < 2; ++round) {
         c.clickEl("da");
-        EXPECT_EQ(c.s->check.R_W, "dui") << round;
+        EXPECT_EQ(c.s->verdict(), "dui") << round;
         for (int i = 0; i < 6; ++i) {
             EXPECT_EQ(monkey(i)->currentFrame(), 2) << round << " " << i;
             EXPECT_FALSE(c.el("a" + std::to_string(i))->visible());
@@ -290,7 +290,7 @@ TEST(NumberCards, Lesson18sMonkeysAnswerTheVerdictAndRestartStopsThem) {
     c.clickEl("restart");
     for (int i = 0; i < 6; ++i) {
         EXPECT_TRUE(c.el("a" + std::to_string(i))->visible());
-        EXPECT_EQ(c.el("a" + std::to_string(i))->pos(), c.s->cards.pieces().homeOf(static_cast<size_t>(i)));
+        EXPECT_EQ(c.el("a" + std::to_string(i))->pos(), c.s->cards().pieces().homeOf(static_cast<size_t>(i)));
         EXPECT_EQ(monkey(i)->currentFrame(), 1);
         EXPECT_FALSE(monkey(i)->playing());
         EXPECT_EQ(c.cell(i), "99");
@@ -336,10 +336,10 @@ TEST_P(CardScreens, OpensFromItsMenuAndIsRightOnlyWhenRight) {
     ASSERT_NE(c.s, nullptr);
     EXPECT_EQ(c.screenRoot()->scene()->def().path, "menu/lession" + std::to_string(k.lesson) + "/" + k.page);
     std::vector<std::string> labels = split(k.labels), right = split(k.right);
-    ASSERT_EQ(c.s->cards.aNum(), static_cast<int>(labels.size()));
-    for (int i = 0; i < c.s->cards.aNum(); ++i) EXPECT_EQ(c.s->cards.card(i)->text(), labels[static_cast<size_t>(i)]) << "a" << i;
-    ASSERT_EQ(c.s->cards.bNum(), static_cast<int>(right.size()));
-    for (int i = 0; i < c.s->cards.bNum(); ++i) EXPECT_EQ(c.cell(i), "99") << "b" << i << " opens empty";
+    ASSERT_EQ(c.s->cards().cardCount(), static_cast<int>(labels.size()));
+    for (int i = 0; i < c.s->cards().cardCount(); ++i) EXPECT_EQ(c.s->cards().card(i)->text(), labels[static_cast<size_t>(i)]) << "a" << i;
+    ASSERT_EQ(c.s->cards().cellCount(), static_cast<int>(right.size()));
+    for (int i = 0; i < c.s->cards().cellCount(); ++i) EXPECT_EQ(c.cell(i), "99") << "b" << i << " opens empty";
     auto sounds = c.soundLog();
     EXPECT_NE(std::find(sounds.begin(), sounds.end(), "play title_sond"), sounds.end()) << "the entry narration";
     EXPECT_EQ(c.verdict(), "cuo") << "nothing placed";
@@ -352,13 +352,13 @@ TEST_P(CardScreens, OpensFromItsMenuAndIsRightOnlyWhenRight) {
     wrong.back() = "99";
     ASSERT_TRUE(c.lay(wrong));
     EXPECT_EQ(c.verdict(), "cuo") << "the last cell empty";
-    int last = c.s->cards.bNum() - 1;
-    for (int i = 0; i < c.s->cards.aNum(); ++i) {
+    int last = c.s->cards().cellCount() - 1;
+    for (int i = 0; i < c.s->cards().cardCount(); ++i) {
         bool used = false;
-        for (int b = 0; b < last; ++b) used = used || c.s->cards.recordOf(b) == c.s->cards.card(i);
-        if (used || c.s->cards.card(i)->text() == right.back()) continue;
+        for (int b = 0; b < last; ++b) used = used || c.s->cards().cardOn(b) == c.s->cards().card(i);
+        if (used || c.s->cards().card(i)->text() == right.back()) continue;
         c.dropOn(i, last);
-        EXPECT_EQ(c.verdict(), "cuo") << "the last cell holding " << c.s->cards.card(i)->text();
+        EXPECT_EQ(c.verdict(), "cuo") << "the last cell holding " << c.s->cards().card(i)->text();
         break;
     }
 }

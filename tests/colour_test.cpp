@@ -54,8 +54,8 @@ struct Colour : Courseware {
     template <class T>
     std::string verdict(T& s) {
         tapEl("da");
-        std::string v = s.check.R_W;
-        s.check.R_W.clear();
+        // Empty unless this press judged (a check under way takes no press).
+        std::string v = s.check.checking() ? s.check.verdict() : "";
         advance(4000);
         EXPECT_TRUE(el("da")->enabled());
         return v;

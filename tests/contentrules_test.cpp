@@ -222,15 +222,15 @@ TEST(ContentRules, PressesOnTheControlsNearTheWindowButtonsLeaveTheWindowAlone) 
     auto& s = *started;
     c.clickOn("_menu");
     c.advance(2000);
-    ASSERT_EQ(s.request(s.ldIndex()), "menu");
+    ASSERT_EQ(s.request(s.lastSlot()), "menu");
     QRectF a24 = c.el("a24")->bounds(nullptr);
     c.click(QPointF(a24.right() - 4, a24.bottom() - 4));  // its bottom right corner
     c.advance(3000);
-    EXPECT_EQ(s.request(s.ldIndex()), "menu/lession24/caidan");
+    EXPECT_EQ(s.request(s.lastSlot()), "menu/lession24/caidan");
     EXPECT_EQ(c.stage->windowState, 1);
     c.openPath(14, "tiandi1");
     c.advance(500);
-    ASSERT_EQ(s.request(s.ldIndex()), "menu/lession14/tiandi1");
+    ASSERT_EQ(s.request(s.lastSlot()), "menu/lession14/tiandi1");
     ASSERT_NE(c.el("title_btn"), nullptr) << join(c.debugLines());
     QRectF toggle = c.el("title_btn")->bounds(nullptr);
     c.clearSounds();
@@ -371,4 +371,22 @@ TEST(ContentRules, CoinsAndSignCardsComeFromTheSharedLibrary) {
         EXPECT_EQ(broken.find(fine), std::string::npos) << fine << "\n" << broken;
 
     onEveryRealScene([](Courseware& c, const std::string&) { return contentrules::ownCoinsAndSigns(c); });
+}
+
+TEST(ContentRules, SignsOnTheirOwnAreDark) {
+    Fixtures f;
+    auto broken = join(contentrules::colouredSigns(*f.def("rules/colouredsign")));
+    EXPECT_NE(broken.find("colouredsign.scene:12: the sign \"+\" is drawn in #C07D10"), std::string::npos) << broken;
+    EXPECT_NE(broken.find("colouredsign.scene:10: the sign \"=\" is drawn in #3D8BE0"), std::string::npos)
+        << "a sign inside a placed symbol\n"
+        << broken;
+    for (const char* fine : {":13:", ":14:", ":15:"}) EXPECT_EQ(broken.find(fine), std::string::npos) << fine << "\n" << broken;
+
+    Courseware c;
+    for (const auto& path : realScenes()) {
+        std::string err;
+        auto def = c.library->scene(path, err);
+        ASSERT_NE(def, nullptr) << err;
+        EXPECT_EQ(join(contentrules::colouredSigns(*def)), "") << path;
+    }
 }

@@ -24,7 +24,7 @@ struct Small : stage::Headless {
     TileFillScreen& screen() { return *testing_support::screenIn<TileFillScreen>(top()); }
     stage::Element* el(const std::string& n) { return top()->contentRoot()->find(n); }
     QPointF at(const std::string& n) { return el(n)->bounds(nullptr).center(); }
-    std::string cell(int n) { return screen().fill->cellText(0, n); }
+    std::string cell(int n) { return screen().fill()->cellText(0, n); }
     // Press a tile, let the copy follow to a point, release there.
     stage::Element* drop(const std::string& tile, QPointF to) {
         move(at(tile));
@@ -33,7 +33,7 @@ struct Small : stage::Headless {
         move(to);
         advance(50);
         release(to);
-        auto& lists = screen().fill->newToyArr();
+        auto& lists = screen().fill()->copies();
         int t = courseware::BaseScreen::numberAfter(tile, 1);
         return lists[static_cast<size_t>(t)].empty() ? nullptr : lists[static_cast<size_t>(t)].back().get();
     }
@@ -55,19 +55,19 @@ TEST(TileFill, ACopyDropsIntoTheCellItsOriginIsIn) {
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(s.cell(0), "7");
     EXPECT_EQ(copy->pos(), s.el("sa0")->pos()) << "the copy snaps onto the cell";
-    EXPECT_EQ(s.screen().fill->recordOf(0, 0), copy);
+    EXPECT_EQ(s.screen().fill()->recordOf(0, 0), copy);
     EXPECT_DOUBLE_EQ(copy->scaleX(), 0.5);
     // Pressed and released in place: freed and taken again by the same cell.
     s.dragCopy(copy, copy->bounds(nullptr).center());
     EXPECT_EQ(s.cell(0), "7");
-    EXPECT_EQ(s.screen().fill->recordOf(0, 0), copy);
+    EXPECT_EQ(s.screen().fill()->recordOf(0, 0), copy);
     // Dragged to the other cell, then off every cell.
     s.dragCopy(copy, s.at("sa1"));
     EXPECT_EQ(s.cell(0), "99");
     EXPECT_EQ(s.cell(1), "7");
     s.dragCopy(copy, QPointF(640, 400));
     EXPECT_EQ(s.cell(1), "99");
-    EXPECT_EQ(s.screen().fill->recordOf(0, 1), nullptr);
+    EXPECT_EQ(s.screen().fill()->recordOf(0, 1), nullptr);
 }
 
 TEST(TileFill, CopyLimitHidesTheTileAtEquality) {
@@ -77,9 +77,9 @@ TEST(TileFill, CopyLimitHidesTheTileAtEquality) {
     EXPECT_TRUE(s.el("a0")->visible());
     s.drop("a0", QPointF(700, 400));
     EXPECT_FALSE(s.el("a0")->visible()) << "the second copy reaches the limit of 2";
-    EXPECT_EQ(s.screen().fill->newToyArr()[0].size(), 2u);
+    EXPECT_EQ(s.screen().fill()->copies()[0].size(), 2u);
     s.press(s.at("a0"));  // a hidden tile takes no press
-    EXPECT_EQ(s.screen().fill->newToyArr()[0].size(), 2u);
+    EXPECT_EQ(s.screen().fill()->copies()[0].size(), 2u);
 }
 
 TEST(TileFill, ACellReadsTheCopyTheChildSeesOnIt) {
@@ -88,15 +88,15 @@ TEST(TileFill, ACellReadsTheCopyTheChildSeesOnIt) {
     stage::Element* first = s.drop("a1", s.at("sa0"));
     stage::Element* second = s.drop("a2", s.at("sa0"));
     EXPECT_EQ(s.cell(0), "9");
-    EXPECT_EQ(s.screen().fill->recordOf(0, 0), second);
+    EXPECT_EQ(s.screen().fill()->recordOf(0, 0), second);
     // The top copy goes: the covered one shows again, and the cell reads it.
     s.dragCopy(second, QPointF(640, 420));
     EXPECT_EQ(first->pos(), s.el("sa0")->pos());
     EXPECT_EQ(s.cell(0), "7");
-    EXPECT_EQ(s.screen().fill->recordOf(0, 0), first);
+    EXPECT_EQ(s.screen().fill()->recordOf(0, 0), first);
     s.dragCopy(first, QPointF(900, 420));
     EXPECT_EQ(s.cell(0), "99") << "no copy lies on it any more";
-    EXPECT_EQ(s.screen().fill->recordOf(0, 0), nullptr);
+    EXPECT_EQ(s.screen().fill()->recordOf(0, 0), nullptr);
 }
 
 TEST(TileFill, ADraggedCopyIsTestedAtItsOriginNotAtThePointer) {
@@ -123,15 +123,15 @@ TEST(TileFill, RestartClearsEverythingAlsoDuringAFollow) {
     s.drop("a0", QPointF(650, 400));
     s.move(s.at("a2"));
     s.press(s.at("a2"));  // a copy now follows the pointer
-    EXPECT_TRUE(s.screen().fill->following());
+    EXPECT_TRUE(s.screen().fill()->following());
     // The follow lasts while the button is down, and the copy stands at the pointer: a click on
     // the restart button cannot come now, so the restart runs from code.
-    s.screen().restartF();
-    EXPECT_FALSE(s.screen().fill->following());
+    s.screen().restart();
+    EXPECT_FALSE(s.screen().fill()->following());
     s.release(s.at("a2"));  // the release ends nothing and drops nothing
     EXPECT_EQ(s.cell(0), "99");
     EXPECT_TRUE(s.el("a0")->visible());
-    EXPECT_EQ(s.screen().fill->toyBox()->children().size(), 0u);
+    EXPECT_EQ(s.screen().fill()->toyBox()->children().size(), 0u);
     s.move(QPointF(300, 300));
     s.advance(100);  // the follow has nothing left to move and never faults
     stage::Element* again = s.drop("a0", s.at("sa1"));
@@ -150,7 +150,7 @@ TEST(AnswerCheck, MoviePickRoundsHalvesUp) {
                  {0.9999, false, "menu/cuo2"}};
     for (const auto& c : cases) {
         int i = AnswerCheck::pick(c.u, c.right);
-        EXPECT_STREQ(c.right ? AnswerCheck::dui[i] : AnswerCheck::cuo[i], c.movie) << c.u;
+        EXPECT_STREQ(c.right ? AnswerCheck::kRightMovies[i] : AnswerCheck::kWrongMovies[i], c.movie) << c.u;
     }
 }
 
@@ -162,7 +162,7 @@ TEST(AnswerCheck, DaIsDisabledUntilTheMovieEndsAndAMissingMovieStillEndsTheCheck
     s.drop("a2", s.at("sa1"));
     s.clickOn("da");
     EXPECT_FALSE(s.el("da")->enabled());
-    EXPECT_EQ(s.screen().check.R_W, "dui");
+    EXPECT_EQ(s.screen().verdict(), "dui");
     ASSERT_NE(s.el("feedback"), nullptr);
     EXPECT_EQ(s.top()->contentRoot()->children().back().get(), s.el("feedback")) << "the movie lies on top";
     s.clickOn("da");  // a second click during the check does nothing
@@ -172,7 +172,7 @@ TEST(AnswerCheck, DaIsDisabledUntilTheMovieEndsAndAMissingMovieStillEndsTheCheck
     s.clickOn("restart");
     s.clearDebug();
     s.clickOn("da");
-    EXPECT_EQ(s.screen().check.R_W, "cuo");
+    EXPECT_EQ(s.screen().verdict(), "cuo");
     s.advance(200);
     EXPECT_TRUE(s.el("da")->enabled()) << "the check ends without its movie";
     EXPECT_EQ(s.el("feedback"), nullptr);
@@ -215,7 +215,7 @@ TEST_P(FillScreens, DataKeepsTheRules) {
     Courseware c;
     TileFillScreen* s = open(c, GetParam());
     ASSERT_NE(s, nullptr) << GetParam();
-    auto& p = s->fill->params();
+    auto& p = s->fill()->params();
     std::vector<std::string> tiles;
     for (int t = 0; t < static_cast<int>(p.tiles.size()); ++t) {
         stage::Element* a = c.el("a" + std::to_string(t));
@@ -226,13 +226,13 @@ TEST_P(FillScreens, DataKeepsTheRules) {
     EXPECT_EQ(distinct.size(), tiles.size()) << "tile labels are all different";
     EXPECT_EQ(distinct.count("99"), 0u);
     std::map<std::string, int> needed;
-    for (size_t g = 0; g < s->rules.size(); ++g) {
-        const auto& rule = s->rules[g];
+    for (size_t g = 0; g < s->rules().size(); ++g) {
+        const auto& rule = s->rules()[g];
         if (!rule.total.empty()) {
             EXPECT_TRUE(distinct.count(rule.total)) << "the total is a tile label";
             continue;
         }
-        EXPECT_EQ(static_cast<int>(rule.key.size()), s->fill->cellsIn(static_cast<int>(g))) << "one key entry per cell";
+        EXPECT_EQ(static_cast<int>(rule.key.size()), s->fill()->cellsIn(static_cast<int>(g))) << "one key entry per cell";
         for (const auto& k : rule.key) {
             if (k == "*" || k == "99") continue;
             EXPECT_TRUE(distinct.count(k)) << "key entry '" << k << "' is a tile label";
@@ -245,8 +245,8 @@ TEST_P(FillScreens, DataKeepsTheRules) {
             EXPECT_LE(n, p.copies.at(t).limit) << "label " << label << " within its copy limit";
         }
     }
-    for (int r = 0; r < s->fill->groups(); ++r)
-        for (int n = 0; n < s->fill->cellsIn(r); ++n) EXPECT_EQ(s->fill->cellText(r, n), "99") << "cells open empty";
+    for (int r = 0; r < s->fill()->groups(); ++r)
+        for (int n = 0; n < s->fill()->cellsIn(r); ++n) EXPECT_EQ(s->fill()->cellText(r, n), "99") << "cells open empty";
 }
 
 TEST_P(FillScreens, RightFillingIsRightAndOneWrongCellIsWrong) {
@@ -254,27 +254,27 @@ TEST_P(FillScreens, RightFillingIsRightAndOneWrongCellIsWrong) {
     TileFillScreen* s = open(c, GetParam());
     ASSERT_NE(s, nullptr) << GetParam();
     std::vector<std::string> tiles;
-    for (int t = 0; t < static_cast<int>(s->fill->params().tiles.size()); ++t) tiles.push_back(c.el("a" + std::to_string(t))->text());
+    for (int t = 0; t < static_cast<int>(s->fill()->params().tiles.size()); ++t) tiles.push_back(c.el("a" + std::to_string(t))->text());
     auto right = rightFilling(*s, tiles);
     c.clickEl("da");
-    EXPECT_EQ(s->check.R_W, "cuo") << "the untouched screen is wrong";
+    EXPECT_EQ(s->verdict(), "cuo") << "the untouched screen is wrong";
     c.advance(4000);
     ASSERT_TRUE(fillWith(c, *s, right)) << "the right filling can be laid with the pointer";
     c.clickEl("da");
-    EXPECT_EQ(s->check.R_W, "dui");
+    EXPECT_EQ(s->verdict(), "dui");
     c.advance(4000);
     EXPECT_TRUE(c.el("da")->enabled());
     // Drag the copy in the last filled cell off every cell: wrong again.
-    for (int r = s->fill->groups() - 1; r >= 0; --r)
-        for (int n = s->fill->cellsIn(r) - 1; n >= 0; --n)
-            if (stage::Element* copy = s->fill->recordOf(r, n)) {
+    for (int r = s->fill()->groups() - 1; r >= 0; --r)
+        for (int n = s->fill()->cellsIn(r) - 1; n >= 0; --n)
+            if (stage::Element* copy = s->fill()->recordOf(r, n)) {
                 QPointF from = copy->bounds(nullptr).center();
                 c.move(from);
                 c.press(from);
                 c.move(QPointF(640, 40));
                 c.release(QPointF(640, 40));
                 c.clickEl("da");
-                EXPECT_EQ(s->check.R_W, "cuo");
+                EXPECT_EQ(s->verdict(), "cuo");
                 return;
             }
 }
@@ -294,20 +294,20 @@ namespace {
 // Lays labels (row, cell, label) on an opened screen; "99" leaves the cell empty.
 void lay(Courseware& c, TileFillScreen& s, const std::vector<std::tuple<int, int, std::string>>& cells) {
     std::map<std::string, int> tileOf;
-    for (int t = 0; t < static_cast<int>(s.fill->params().tiles.size()); ++t) tileOf[c.el("a" + std::to_string(t))->text()] = t;
+    for (int t = 0; t < static_cast<int>(s.fill()->params().tiles.size()); ++t) tileOf[c.el("a" + std::to_string(t))->text()] = t;
     for (const auto& [r, n, label] : cells) {
         if (label == "99") continue;
         ASSERT_TRUE(tileOf.count(label)) << "no tile " << label;
-        ASSERT_NE(s.fill->cell(r, n), nullptr) << "no cell " << r << "," << n;
+        ASSERT_NE(s.fill()->cell(r, n), nullptr) << "no cell " << r << "," << n;
         QPointF tile = c.at("a" + std::to_string(tileOf.at(label)));
-        QPointF cell = s.fill->cell(r, n)->mapToWindow(QPointF(0, 0));
+        QPointF cell = s.fill()->cell(r, n)->mapToWindow(QPointF(0, 0));
         dragTile(c, tile, cell);
     }
 }
 
 std::string verdict(Courseware& c, TileFillScreen& s) {
     c.clickEl("da");
-    std::string v = s.check.R_W;
+    std::string v = s.verdict();
     c.advance(4000);
     return v;
 }
@@ -390,7 +390,7 @@ TEST(TileFillRules, SplitCopyLimitsAtTheirBoundaryTiles) {
             c.release(QPointF(640, 700));
         }
         EXPECT_FALSE(c.el(name)->visible()) << k.scene << " " << name << " hides at " << k.limit;
-        EXPECT_EQ(s->fill->newToyArr()[static_cast<size_t>(k.tile)].size(), static_cast<size_t>(k.limit));
+        EXPECT_EQ(s->fill()->copies()[static_cast<size_t>(k.tile)].size(), static_cast<size_t>(k.limit));
     }
 }
 
@@ -423,9 +423,9 @@ TEST(TileFillRules, KeyCheckComparesExactTextAndRestartEmptiesEveryRow) {
     lay(c, *s, {{0, 0, "1"}});
     EXPECT_EQ(verdict(c, *s), "cuo");
     c.clickEl("restart");
-    for (int r = 0; r < s->fill->groups(); ++r)
-        for (int n = 0; n < s->fill->cellsIn(r); ++n) EXPECT_EQ(s->fill->cellText(r, n), "99");
-    EXPECT_EQ(s->fill->toyBox()->children().size(), 0u);
+    for (int r = 0; r < s->fill()->groups(); ++r)
+        for (int n = 0; n < s->fill()->cellsIn(r); ++n) EXPECT_EQ(s->fill()->cellText(r, n), "99");
+    EXPECT_EQ(s->fill()->toyBox()->children().size(), 0u);
 }
 
 // ---- The child's own answer reads ---------------------------------------------------------------
@@ -452,7 +452,7 @@ TEST(TileFillRules, AnAnswersDigitBoxesTouchAndTheDroppedDigitsRead) {
         Courseware c;
         TileFillScreen* s = open(c, k.scene);
         ASSERT_NE(s, nullptr) << k.scene;
-        courseware::TileFill& fill = *s->fill;
+        const courseware::TileFill& fill = *s->fill();
         for (const char* r = k.rows; *r; ++r) {
             int g = fill.groupIndex(std::string(1, *r));
             ASSERT_GE(g, 0) << k.scene << " row " << *r;

@@ -133,9 +133,9 @@ TEST(CommonFrame, PageButtonsAndTheBackButtonGoThroughTheShell) {
     EXPECT_TRUE(c.hasLine("menu/lession17/tiandi4"));
     c.openPath(17, "tiandi3");
     c.clickEl("g3");  // the page itself: loaded afresh
-    EXPECT_EQ(s.request(s.ldIndex()), "menu/lession17/tiandi3");
+    EXPECT_EQ(s.request(s.lastSlot()), "menu/lession17/tiandi3");
     c.clickEl("_back");
-    EXPECT_EQ(s.request(s.ldIndex()), "menu/lession17/caidan");
+    EXPECT_EQ(s.request(s.lastSlot()), "menu/lession17/caidan");
     EXPECT_EQ(c.screenRoot()->scene()->def().path, "menu/lession17/caidan");
 }
 
@@ -186,7 +186,7 @@ TEST_P(Stories, OpensFromItsContentsMenuGreetsNarratesAndGoesBack) {
     EXPECT_EQ(c.el("title_btn.story"), nullptr);
     EXPECT_NE(c.el("title_btn.rest"), nullptr);
     c.clickEl("_back");
-    EXPECT_EQ(s.request(s.ldIndex()), "menu/lession" + std::to_string(n) + "/caidan");
+    EXPECT_EQ(s.request(s.lastSlot()), "menu/lession" + std::to_string(n) + "/caidan");
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLessons, Stories, ::testing::Range(1, 25));

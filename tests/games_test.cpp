@@ -79,7 +79,7 @@ TEST_P(LineMatchScreens, SolvedByThePointerAndEveryPairCounts) {
     Courseware c;
     auto* s = open<LineMatchScreen>(c, m.lesson, m.page);
     ASSERT_NE(s, nullptr) << m.page;
-    ASSERT_EQ(s->N, m.pairs);
+    ASSERT_EQ(s->pairs(), m.pairs);
     // The line layers lie above every placed element, spm1..spmN then spn1..spnN.
     const auto& kids = c.screenRoot()->children();
     ASSERT_GE(kids.size(), static_cast<size_t>(2 * m.pairs));
@@ -93,12 +93,12 @@ TEST_P(LineMatchScreens, SolvedByThePointerAndEveryPairCounts) {
     for (int k = 1; k <= m.pairs - 2; ++k) k % 2 ? join(c, mc(k), nc(k)) : join(c, nc(k), mc(k));
     join(c, mc(m.pairs - 1), nc(m.pairs));
     join(c, nc(m.pairs - 1), mc(m.pairs));
-    EXPECT_EQ(s->Allline.size(), static_cast<size_t>(m.pairs));
+    EXPECT_EQ(s->lines().size(), static_cast<size_t>(m.pairs));
     EXPECT_EQ(verdict(c), "cuo");
     // Re-joined right, each new line replacing the crossed one at its second item.
     join(c, mc(m.pairs - 1), nc(m.pairs - 1));
     join(c, nc(m.pairs), mc(m.pairs));
-    EXPECT_EQ(s->Allline.size(), static_cast<size_t>(m.pairs));
+    EXPECT_EQ(s->lines().size(), static_cast<size_t>(m.pairs));
     EXPECT_FALSE(anyGlow(c, m.pairs));
     EXPECT_EQ(verdict(c), "dui");
     EXPECT_TRUE(c.el("da")->enabled()) << "da is back after the movie";
@@ -117,43 +117,43 @@ TEST(LineMatch, JoinRejoinReplaceAndTheGlowOnThePendingEnd) {
     c.clickEl("mc1");
     EXPECT_TRUE(glows(c.el("mc1")));
     EXPECT_EQ(s->pendingEnd(), c.el("mc1"));
-    EXPECT_TRUE(s->ncisSleep());
+    EXPECT_TRUE(s->nextClickFinishes(LineMatchScreen::NC));
     c.clickEl("nc1");
     EXPECT_FALSE(anyGlow(c, 4)) << "no item glows after a finish";
     EXPECT_EQ(s->pendingEnd(), nullptr);
     EXPECT_EQ(s->layer({LineMatchScreen::MC, 1}).segments(), 1u);
     EXPECT_EQ(s->layer({LineMatchScreen::NC, 1}).segments(), 0u);
-    EXPECT_TRUE(s->isdui[1]);
+    EXPECT_TRUE(s->joinedRight(1));
 
     // Re-join mc1: its line vanishes at the click ("aa"), then it joins nc2.
     c.clearDebug();
     c.clickEl("mc1");
     EXPECT_TRUE(c.hasLine("aa"));
     EXPECT_EQ(s->layer({LineMatchScreen::MC, 1}).segments(), 0u);
-    EXPECT_FALSE(s->isdui[1]);
-    EXPECT_TRUE(s->Allline.empty());
+    EXPECT_FALSE(s->joinedRight(1));
+    EXPECT_TRUE(s->lines().empty());
     c.clickEl("nc2");
     EXPECT_EQ(s->layer({LineMatchScreen::MC, 1}).segments(), 1u);
-    EXPECT_FALSE(s->isdui[2]) << "the result is stored under the second item";
+    EXPECT_FALSE(s->joinedRight(2)) << "the result is stored under the second item";
 
     // Replace: a new line at nc2 takes away mc1-nc2; mc1 is free again.
     c.clearDebug();
     join(c, "nc2", "mc2");
     EXPECT_FALSE(c.hasLine("aa")) << "the click in column nc writes nothing";
-    ASSERT_EQ(s->Allline.size(), 1u);
+    ASSERT_EQ(s->lines().size(), 1u);
     EXPECT_EQ(s->layer({LineMatchScreen::MC, 1}).segments(), 0u);
     EXPECT_EQ(s->layer({LineMatchScreen::NC, 2}).segments(), 1u);
-    EXPECT_TRUE(s->isdui[2]);
-    EXPECT_EQ(s->Allline[0].start, (LineMatchScreen::End{LineMatchScreen::NC, 2}));
+    EXPECT_TRUE(s->joinedRight(2));
+    EXPECT_EQ(s->lines()[0].start, (LineMatchScreen::End{LineMatchScreen::NC, 2}));
 
     // The finishing click's item had a line: [mc3, nc3] goes when nc3 ends a line from mc4.
     join(c, "mc3", "nc3");
-    EXPECT_TRUE(s->isdui[3]);
+    EXPECT_TRUE(s->joinedRight(3));
     join(c, "mc4", "nc3");
-    EXPECT_FALSE(s->isdui[3]);
+    EXPECT_FALSE(s->joinedRight(3));
     EXPECT_EQ(s->layer({LineMatchScreen::MC, 3}).segments(), 0u);
     EXPECT_EQ(s->layer({LineMatchScreen::MC, 4}).segments(), 1u);
-    EXPECT_EQ(s->Allline.size(), 2u);
+    EXPECT_EQ(s->lines().size(), 2u);
 
     // Two clicks in one column draw nothing: the glow moves, the second item's line goes.
     c.clickEl("nc1");
@@ -161,11 +161,11 @@ TEST(LineMatch, JoinRejoinReplaceAndTheGlowOnThePendingEnd) {
     EXPECT_FALSE(glows(c.el("nc1")));
     EXPECT_TRUE(glows(c.el("nc2")));
     EXPECT_EQ(s->layer({LineMatchScreen::NC, 2}).segments(), 0u);
-    EXPECT_EQ(s->Allline.size(), 1u);
+    EXPECT_EQ(s->lines().size(), 1u);
     EXPECT_EQ(s->pendingEnd(), c.el("nc2"));
     c.clickEl("mc1");
     EXPECT_EQ(s->layer({LineMatchScreen::NC, 2}).segments(), 1u);
-    EXPECT_FALSE(s->isdui[1]);
+    EXPECT_FALSE(s->joinedRight(1));
 }
 
 TEST(LineMatch, AnswerCheckCases) {
@@ -209,9 +209,9 @@ TEST(LineMatch, RestartWhileAnItemWaitsAndDuringTheMovie) {
     c.clickEl("restart");
     EXPECT_FALSE(anyGlow(c, 5));
     EXPECT_EQ(s->pendingEnd(), nullptr);
-    EXPECT_TRUE(s->Allline.empty());
+    EXPECT_TRUE(s->lines().empty());
     for (int k = 1; k <= 5; ++k) {
-        EXPECT_FALSE(s->isdui[static_cast<size_t>(k)]);
+        EXPECT_FALSE(s->joinedRight(k));
         EXPECT_EQ(s->layer({LineMatchScreen::MC, k}).segments(), 0u);
         EXPECT_EQ(s->layer({LineMatchScreen::NC, k}).segments(), 0u);
     }
@@ -339,10 +339,10 @@ TEST(DotPath, OnlyTheFiveKeyDotsInOrderAreRight) {
         auto* s = open<DotPathScreen>(c, 7, "tiandi4");
         ASSERT_NE(s, nullptr);
         clickDots(c, k.dots);
-        EXPECT_EQ(s->jieguoArr, k.dots);
+        EXPECT_EQ(s->clickedDots(), k.dots);
         EXPECT_EQ(verdict(c), k.want) << k.dots.size() << " dots";
         // A check leaves the path and the glow in place.
-        EXPECT_EQ(s->jieguoArr, k.dots);
+        EXPECT_EQ(s->clickedDots(), k.dots);
         if (!k.dots.empty()) {
             EXPECT_TRUE(glows(c.el("a" + std::to_string(k.dots.back()))));
         }
@@ -362,7 +362,7 @@ TEST(DotPath, SegmentsGlowDisabledDotsAndRestart) {
     EXPECT_FALSE(glows(c.el("a2")));
     EXPECT_TRUE(glows(c.el("a4")));
     c.clickEl("a2");  // clicked already: nothing
-    EXPECT_EQ(s->jieguoArr, (std::vector<int>{2, 4}));
+    EXPECT_EQ(s->clickedDots(), (std::vector<int>{2, 4}));
     EXPECT_TRUE(glows(c.el("a4")));
     // The segment: red, three wide.
     c.move(QPointF(640, 700));
@@ -376,7 +376,7 @@ TEST(DotPath, SegmentsGlowDisabledDotsAndRestart) {
     EXPECT_FALSE(isRed(img.pixel(x - 4, y)));
 
     c.clickEl("restart");
-    EXPECT_TRUE(s->jieguoArr.empty());
+    EXPECT_TRUE(s->clickedDots().empty());
     for (int k = 1; k <= 9; ++k) {
         EXPECT_TRUE(c.el("a" + std::to_string(k))->enabled());
         EXPECT_FALSE(glows(c.el("a" + std::to_string(k))));
@@ -387,7 +387,7 @@ TEST(DotPath, SegmentsGlowDisabledDotsAndRestart) {
     c.clickEl("a8");
     EXPECT_EQ(s->layer(4).segments(), 0u);
     EXPECT_EQ(s->layer(6).segments(), 1u);
-    EXPECT_EQ(s->jieguoArr, (std::vector<int>{6, 8}));
+    EXPECT_EQ(s->clickedDots(), (std::vector<int>{6, 8}));
     // The whole key after a restart is right.
     c.clickEl("restart");
     clickDots(c, {2, 4, 6, 8, 9});
@@ -453,7 +453,7 @@ TEST(Sorting, AMissingPieceThenTheNextCheckIsRight) {
     EXPECT_EQ(verdict(c), "cuo");
     dropInto(c, "a4", "c2");
     EXPECT_EQ(verdict(c), "dui");
-    EXPECT_EQ(s->cArr[2], (std::vector<std::string>{"a3", "a4"}));
+    EXPECT_EQ(s->held(2), (std::vector<std::string>{"a3", "a4"}));
 }
 
 TEST(Sorting, APieceOverTwoDropPointsIsTakenByTheFirstOnly) {
@@ -467,8 +467,8 @@ TEST(Sorting, APieceOverTwoDropPointsIsTakenByTheFirstOnly) {
     ASSERT_TRUE(c.el("a1")->bounds(nullptr).contains(c1));
     ASSERT_TRUE(c.el("a1")->bounds(nullptr).contains(c2));
     EXPECT_FALSE(c.el("a1")->visible());
-    EXPECT_EQ(s->cArr[1], (std::vector<std::string>{"a1"}));
-    EXPECT_TRUE(s->cArr[2].empty()) << "never counted twice";
+    EXPECT_EQ(s->held(1), (std::vector<std::string>{"a1"}));
+    EXPECT_TRUE(s->held(2).empty()) << "never counted twice";
 }
 
 TEST(Sorting, APieceLetGoOverAnotherPieceIsStillTakenByItsTray) {
@@ -489,7 +489,7 @@ TEST(Sorting, APieceLetGoOverAnotherPieceIsStillTakenByItsTray) {
     c.drag(grab, release, 4);
     EXPECT_EQ(c.stage->dragged(), nullptr);
     EXPECT_FALSE(c.el("a2")->visible()) << "a2 is taken by the tray it was let go over";
-    EXPECT_EQ(s->cArr[1], (std::vector<std::string>{"a2"}));
+    EXPECT_EQ(s->held(1), (std::vector<std::string>{"a2"}));
     EXPECT_TRUE(c.el("a1")->visible());
 }
 
@@ -508,7 +508,7 @@ TEST(Sorting, DropsOffTheTraysAndOnlyTheWayOnShow) {
     c.press(c1);
     c.release(c1 + QPointF(100, 0));
     EXPECT_FALSE(c.el("a2")->visible());
-    EXPECT_EQ(s->cArr[1].size(), 1u);
+    EXPECT_EQ(s->held(1).size(), 1u);
     // On the second way, the first way's trays are gone: a drop where c1 stood is taken by none.
     c.clickEl("b1");
     ASSERT_EQ(c.screenRoot()->currentFrame(), 3);
@@ -516,7 +516,7 @@ TEST(Sorting, DropsOffTheTraysAndOnlyTheWayOnShow) {
     EXPECT_EQ(s->container(1), nullptr);
     dropPieceAt(c, "a1", c1);
     EXPECT_TRUE(c.el("a1")->visible());
-    for (int i = 1; i <= 5; ++i) EXPECT_TRUE(s->cArr[i].empty());
+    for (int i = 1; i <= 5; ++i) EXPECT_TRUE(s->held(i).empty());
 }
 
 TEST(Sorting, ASwitchOrARestartBringsEveryPieceHome) {
@@ -531,7 +531,7 @@ TEST(Sorting, ASwitchOrARestartBringsEveryPieceHome) {
             if (!p->visible() || p->pos() != home[static_cast<size_t>(i - 1)]) return false;
         }
         for (int i = 1; i <= 5; ++i)
-            if (!s->cArr[i].empty()) return false;
+            if (!s->held(i).empty()) return false;
         return true;
     };
     dropInto(c, "a1", "c1");
@@ -550,7 +550,7 @@ TEST(Sorting, ASwitchOrARestartBringsEveryPieceHome) {
     EXPECT_TRUE(allHome());
     // The trays of frame 2 are new elements; drops reach them.
     dropInto(c, "a5", "c3");
-    EXPECT_EQ(s->cArr[3], (std::vector<std::string>{"a5"}));
+    EXPECT_EQ(s->held(3), (std::vector<std::string>{"a5"}));
 }
 
 TEST(Sorting, NoDoubledHandlersAfterThreeSwitchesAndTheToggleStopsWhatPlays) {
@@ -608,14 +608,14 @@ TEST(JudgedGames, MatchingAndSortingVerdictsGoThroughTheAnswerCheck) {
          [](Courseware& c) {
              auto* s = open<LineMatchScreen>(c, 1, "tiandi2");
              for (int k = 1; k <= 4; ++k) join(c, mc(k), nc(k));
-             return s ? &s->check : nullptr;
+             return s ? &s->answerCheck() : nullptr;
          },
          "dui"},
         {"matching, one pair crossed",
          [](Courseware& c) {
              auto* s = open<LineMatchScreen>(c, 1, "tiandi2");
              join(c, mc(1), nc(2));
-             return s ? &s->check : nullptr;
+             return s ? &s->answerCheck() : nullptr;
          },
          "cuo"},
         {"sorting, the first way right",
@@ -623,14 +623,14 @@ TEST(JudgedGames, MatchingAndSortingVerdictsGoThroughTheAnswerCheck) {
              auto* s = openSorting(c);
              for (auto [p, t] : {std::pair{"a1", "c1"}, {"a2", "c1"}, {"a3", "c2"}, {"a4", "c2"}, {"a5", "c3"}, {"a6", "c3"}})
                  dropInto(c, p, t);
-             return s ? &s->check : nullptr;
+             return s ? &s->answerCheck() : nullptr;
          },
          "dui"},
         {"sorting, the second way empty",
          [](Courseware& c) {
              auto* s = openSorting(c);
              c.clickEl("b2");
-             return s ? &s->check : nullptr;
+             return s ? &s->answerCheck() : nullptr;
          },
          "cuo"},
     };
@@ -646,7 +646,7 @@ TEST(JudgedGames, MatchingAndSortingVerdictsGoThroughTheAnswerCheck) {
         c.clearDebug();
         c.clickEl("da");
         c.clickEl("da");  // a second click while the movie plays does nothing
-        EXPECT_EQ(check->R_W, k.want) << k.what;
+        EXPECT_EQ(check->verdict(), k.want) << k.what;
         EXPECT_EQ(before, std::vector<std::string>{k.want}) << k.what;
         EXPECT_EQ(c.countLines(k.want), 1) << k.what << ": one movie";
         EXPECT_FALSE(c.el("da")->enabled()) << k.what;
@@ -683,7 +683,7 @@ TEST(Dice, ResultFramesAtTheRoundingBoundaries) {
         c.clickEl("touzi");
         c.advance(1600);
         EXPECT_EQ(die(c)->currentFrame(), k.frame) << k.u;
-        EXPECT_EQ(s->touziID, k.frame - 12);
+        EXPECT_EQ(s->lastResult(), k.frame - 12);
         c.advance(500);
         EXPECT_EQ(die(c)->currentFrame(), k.frame) << "it stays on its result";
     }
@@ -771,7 +771,45 @@ TEST(Dice, BothScreensPlayedByThePointer) {
             EXPECT_EQ(c.el(b)->pos(), before + QPointF(90.0 * (i + 1), 120)) << page << " " << b;
         }
         c.clickEl("restart");
-        for (size_t i = 0; i < 4; ++i) EXPECT_EQ(c.el("btn" + std::to_string(i))->pos(), s->pieces.homeOf(i));
+        for (size_t i = 0; i < 4; ++i) EXPECT_EQ(c.el("btn" + std::to_string(i))->pos(), s->pieces().homeOf(i));
         EXPECT_EQ(die(c)->currentFrame(), 14) << "the die keeps its frame";
+    }
+}
+
+// ---- content faults ---------------------------------------------------------------------------
+
+// A game screen that lacks a line it cannot work without, or whose dot path key is written
+// wrongly, says so with the file and the line: the line itself, or the data block where the line
+// is left out (the file's first line without one).
+TEST(GameData, MissingAndMiswrittenLinesAreToldAtTheirLine) {
+    struct Case {
+        const char* scene;
+        std::vector<const char*> said;
+    } cases[] = {
+        {"scene class=cards\n# no lines\ndata {\n frame slot=ketang\n}\n",
+         {"t.scene:3: the screen data needs a 'cards' line", "t.scene:3: the screen data needs a 'cells' line",
+          "t.scene:3: the screen data needs a 'check' line"}},
+        {"scene class=cards\ndata {\n cards labels=\"1 2\"\n cells 2\n}\n", {"t.scene:2: the screen data needs a 'check' line"}},
+        {"scene class=cardpen\ndata {\n frame slot=lian1\n cards labels=\"1\"\n check key key=1\n}\n",
+         {"t.scene:2: the screen data needs a 'cells' line"}},
+        {"scene class=matching\ndata {\n frame slot=tiandi\n}\n", {"t.scene:2: a line matching screen needs 'pairs N'"}},
+        {"scene class=matching\n", {"t.scene:1: a line matching screen needs 'pairs N'"}},
+        {"scene class=dotpath\ndata {\n frame slot=tiandi\n}\n", {"t.scene:2: the dot path needs its key"}},
+        {"scene class=dotpath\ndata {\n key \"2 4 05 8 9\"\n}\n",
+         {"t.scene:3: the key names the dots 1 to 9, not '05'", "t.scene:3: the key names 4 dots, not five"}},
+        {"scene class=dotpath\ndata {\n key \"2 4 4 0x8 9\"\n}\n",
+         {"t.scene:3: the key names the dot 4 twice", "t.scene:3: the key names the dots 1 to 9, not '0x8'"}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.scene);
+        stage::Headless h(courseware::registerKinds);
+        std::string err;
+        ASSERT_NE(h.library->addScene("t", k.scene, err), nullptr) << err;
+        h.load("t");
+        for (const char* want : k.said) {
+            bool said = false;
+            for (const auto& l : h.debugLines()) said = said || l.find(want) != std::string::npos;
+            EXPECT_TRUE(said) << want << (h.debugLines().empty() ? "" : "; last: " + h.debugLines().back());
+        }
     }
 }

@@ -22,10 +22,10 @@ const QRectF kStage(0, 0, 1280, 720);
 struct Screen : Courseware {
     explicit Screen(const std::string& path) { openScene(path); }
     QPointF origin(const std::string& name) const { return el(name)->mapToWindow(QPointF(0, 0)); }
-    courseware::TileFill& fill() const {
-        if (auto* s = screen<courseware::TileFillScreen>()) return *s->fill;
-        if (auto* s = screen<courseware::ToyPanelScreen>()) return s->toys.fill();
-        return screen<courseware::ToyShelfScreen>()->toys.fill();
+    const courseware::TileFill& fill() const {
+        if (auto* s = screen<courseware::TileFillScreen>()) return *s->fill();
+        if (auto* s = screen<courseware::ToyPanelScreen>()) return s->toys().fill();
+        return screen<courseware::ToyShelfScreen>()->toys().fill();
     }
     // A point on the picture where a press reaches `e` (or something inside it); null when none.
     std::optional<QPointF> graspOf(const stage::Element& e) const {
@@ -61,7 +61,7 @@ TEST(QuickHand, ATileCopyLandsInTheCellUnderThePointer) {
         if (way == Way::MoveThenRelease) c.move(cell);
         c.release(cell);
         EXPECT_EQ(c.fill().cellText(0, 1), "3") << what;
-        stage::Element* copy = c.fill().newToyArr()[2].back().get();
+        stage::Element* copy = c.fill().copies()[2].back().get();
         EXPECT_EQ(copy->pos(), c.el("sa1")->pos()) << what << ": the copy snaps onto the cell";
         // The copy taken again from its cell and let go over another in the same way: the drag
         // brings it along before the drop test.
@@ -100,7 +100,7 @@ TEST(QuickHand, AClickInTheSameFrameAsAMoveCirclesTheRingUnderThePointer) {
     ASSERT_NE(s, nullptr);
     c.clickEl("mcPen1");
     c.advance(kFrameMs);
-    ASSERT_TRUE(s->pens.following());
+    ASSERT_TRUE(s->penFollows());
     // The pen rests at a start point around the ring for a frame; then the hand jumps onto the
     // ring and clicks before the next frame: the pen's picture, drawn where it rested, must not
     // take the click.
@@ -215,7 +215,7 @@ TEST(LetGoPastTheEdge, BothNinesOfLesson8LetGoInTheBarsStillSolveIt) {
     dragToWindowPixel(c, box, c.at("a0"), QPointF(200, 10));
     dragToWindowPixel(c, box, c.at("a4"), QPointF(800, 766));
     for (const char* card : {"a0", "a4"}) EXPECT_TRUE(c.el(card)->bounds(nullptr).intersects(kStage)) << card;
-    ASSERT_TRUE(testing_support::layCards(c, s->cards, {"9", "5", "8", "7", "9"}));
+    ASSERT_TRUE(testing_support::layCards(c, s->cards(), {"9", "5", "8", "7", "9"}));
     c.clickEl("da");
-    EXPECT_EQ(s->check.R_W, "dui");
+    EXPECT_EQ(s->verdict(), "dui");
 }

@@ -14,7 +14,7 @@ struct ListDriver {
     TileFillScreen* s;
     stage::Element* el(const std::string& n) const { return h.find(n); }
     QPointF originOf(const std::string& n) const { return el(n)->mapToWindow(QPointF(0, 0)); }
-    std::string cell(int n) const { return s->fill->cellText(0, n); }
+    std::string cell(int n) const { return s->fill()->cellText(0, n); }
     // Presses tile t, lets its copy follow the pointer to `to` and releases there; the new copy.
     stage::Element* drop(int t, QPointF to) {
         QPointF at = el("a" + std::to_string(t))->bounds(nullptr).center();
@@ -24,7 +24,7 @@ struct ListDriver {
         h.move(to);
         h.advance(42);
         h.release(to);
-        const auto& list = s->fill->newToyArr()[static_cast<size_t>(t)];
+        const auto& list = s->fill()->copies()[static_cast<size_t>(t)];
         return list.empty() ? nullptr : list.back().get();
     }
     void drag(stage::Element* copy, QPointF to) {
@@ -67,7 +67,7 @@ TEST(ListFill, TheCopysBoxMustHoldTheCellsOriginNotTheOtherWayRound) {
     stage::Element* copy = d.drop(0, QPointF(b0.x() - reach + 0.5, b0.y()));
     EXPECT_EQ(d.cell(0), "69") << "the copy's box just holds b0's origin";
     EXPECT_EQ(copy->pos(), c.el("b0")->pos());
-    EXPECT_EQ(c.s->fill->recordOf(0, 0), copy);
+    EXPECT_EQ(c.s->fill()->recordOf(0, 0), copy);
 
     // The copy's origin inside b1's box, while its box just misses b1's origin: no drop.
     QPointF miss(b1.x() - reach - 0.5, b1.y());
@@ -75,7 +75,7 @@ TEST(ListFill, TheCopysBoxMustHoldTheCellsOriginNotTheOtherWayRound) {
     copy = d.drop(0, miss);
     EXPECT_EQ(d.cell(1), "99");
     EXPECT_EQ(copy->mapToWindow(QPointF(0, 0)), miss) << "the copy lies where it was released";
-    EXPECT_EQ(c.s->fill->recordOf(0, 1), nullptr);
+    EXPECT_EQ(c.s->fill()->recordOf(0, 1), nullptr);
 }
 
 TEST(ListFill, ACopyHoldingTwoCellOriginsLandsOnTheLowerNumbered) {
@@ -113,7 +113,7 @@ TEST(ListFill, EachScreensCopyLimitHidesItsTileAndRestartGivesItBack) {
             EXPECT_FALSE(c.el(tile)->visible()) << k.lesson << " " << k.page << " hides at " << k.limit;
             c.clickEl("restart");
             EXPECT_TRUE(c.el(tile)->visible());
-            EXPECT_TRUE(c.s->fill->newToyArr()[static_cast<size_t>(k.tile)].empty());
+            EXPECT_TRUE(c.s->fill()->copies()[static_cast<size_t>(k.tile)].empty());
         }
     }
 }
@@ -127,21 +127,21 @@ TEST(ListFill, CopiesMoveBetweenCellsAndACellReadsTheCopySeenOnIt) {
     d.drag(first, d.originOf("b2"));
     EXPECT_EQ(d.cell(0), "99");
     EXPECT_EQ(d.cell(2), "41");
-    EXPECT_EQ(c.s->fill->recordOf(0, 0), nullptr);
-    EXPECT_EQ(c.s->fill->recordOf(0, 2), first);
+    EXPECT_EQ(c.s->fill()->recordOf(0, 0), nullptr);
+    EXPECT_EQ(c.s->fill()->recordOf(0, 2), first);
     // A second copy on the same cell covers the first; taken away, the first counts again.
     stage::Element* second = d.drop(1, d.originOf("b2"));  // "31"
     EXPECT_EQ(d.cell(2), "31");
     d.drag(second, QPointF(640, 600));
     EXPECT_EQ(d.cell(2), "41");
-    EXPECT_EQ(c.s->fill->recordOf(0, 2), first);
+    EXPECT_EQ(c.s->fill()->recordOf(0, 2), first);
     d.drag(first, QPointF(300, 600));
     EXPECT_EQ(d.cell(2), "99");
     // All cells right but the labels of two swapped: wrong.
     for (auto [tile, cell] : std::vector<std::pair<int, int>>{{0, 0}, {3, 1}, {5, 2}, {1, 3}, {4, 4}, {2, 5}})
         d.drop(tile, d.originOf("b" + std::to_string(cell)));
     c.clickEl("da");
-    EXPECT_EQ(c.s->check.R_W, "cuo");
+    EXPECT_EQ(c.s->verdict(), "cuo");
     c.advance(4000);
 }
 
@@ -191,6 +191,6 @@ TEST(ListFill, EachPracticeScreenOpensFromItsContentsMenuWithItsWelcome) {
         EXPECT_EQ(c.screenRoot()->scene()->def().path, "menu/lession" + std::to_string(lesson) + "/lian1");
         auto sounds = c.soundLog();
         EXPECT_NE(std::find(sounds.begin(), sounds.end(), "play title_sond"), sounds.end()) << lesson;
-        EXPECT_EQ(c.screen<TileFillScreen>()->fill->params().rule, courseware::DropRule::ItemBox) << lesson;
+        EXPECT_EQ(c.screen<TileFillScreen>()->fill()->params().rule, courseware::DropRule::ItemBox) << lesson;
     }
 }

@@ -46,7 +46,7 @@ courseware::Shell* startShell(stage::Headless& h) {
 
 stage::Clip* shownScreen(const courseware::Shell& s) {
     auto shows = [](stage::Holder* h) { return h && h->holdsScene() && !h->loading(); };
-    int i = s.ldIndex();
+    int i = s.lastSlot();
     for (int k : {i, 3 - i, 0})
         if (k >= 0 && k <= 2 && shows(s.slot(k))) return s.slot(k)->contentRoot();
     return nullptr;

@@ -30,10 +30,10 @@ bool within(const stage::Element* e, const stage::Element* ancestor) {
 struct Page : Courseware {
     explicit Page(const std::string& path) { openScene(path); }
 
-    FreehandPen* pen() {
-        if (auto* s = screen<PenFillScreen>()) return s->pen.get();
-        if (auto* s = screen<PenScreen>()) return s->pen.get();
-        if (auto* s = screen<CardPenScreen>()) return s->pen.get();
+    const FreehandPen* pen() {
+        if (auto* s = screen<PenFillScreen>()) return s->pen();
+        if (auto* s = screen<PenScreen>()) return &s->pen();
+        if (auto* s = screen<CardPenScreen>()) return s->boardPen();
         return nullptr;
     }
     stage::Ink& ink() { return *pen()->ink(); }
@@ -127,14 +127,14 @@ TEST(BackgroundPen, APickSendsThePensHomeRaisesThePenAndItFollowsThePointer) {
     QPointF home1 = p.el("mcPen1")->pos(), home2 = p.el("mcPen2")->pos();
     p.pick("mcPen1");
     EXPECT_EQ(p.root()->children().back().get(), p.el("mcPen1")) << "raised above the ink and the copies";
-    EXPECT_EQ(p.pen()->pens.penID, 1);
+    EXPECT_EQ(p.pen()->pens().penID, 1);
     p.move({400, 300});
     p.ticks(1);
     EXPECT_EQ(p.el("mcPen1")->pos(), QPointF(400, 300)) << "the tip at the pointer";
     EXPECT_EQ(p.segments(), 0u) << "the pick-up click draws nothing";
     p.pick("mcPen2");
     EXPECT_EQ(p.el("mcPen1")->pos(), home1);
-    EXPECT_EQ(p.pen()->pens.penID, 2);
+    EXPECT_EQ(p.pen()->pens().penID, 2);
     p.move({420, 320});
     p.ticks(1);
     EXPECT_EQ(p.el("mcPen2")->pos(), QPointF(420, 320));
@@ -147,10 +147,10 @@ TEST(BackgroundPen, APickSendsThePensHomeRaisesThePenAndItFollowsThePointer) {
     p.move({700, 600});
     p.ticks(1);
     auto* s = p.screen<PenFillScreen>();
-    ASSERT_EQ(s->fill->newToyArr()[0].size(), 1u);
-    EXPECT_EQ(s->fill->newest()->pos(), QPointF(700, 600));
+    ASSERT_EQ(s->fill()->copies()[0].size(), 1u);
+    EXPECT_EQ(s->fill()->newest()->pos(), QPointF(700, 600));
     EXPECT_EQ(p.el("mcPen2")->pos(), QPointF(700, 600));
-    EXPECT_GT(p.index("mcPen2"), p.index(s->fill->toyBox()));
+    EXPECT_GT(p.index("mcPen2"), p.index(s->fill()->toyBox()));
     p.release({700, 600});
 }
 
@@ -207,7 +207,7 @@ TEST(BoardPen, AStrokeStartsOnTheBoardAndGoesAnywhereOverTheScreen) {
     QPointF tile = p.at("a6");
     p.stroke({tile, tile + QPointF(0, 200)});
     EXPECT_EQ(p.segments(), 0u);
-    EXPECT_EQ(s->fill->newToyArr()[6].size(), 1u) << "the press still made a copy";
+    EXPECT_EQ(s->fill()->copies()[6].size(), 1u) << "the press still made a copy";
     // From the board over the cells to the tile shelf: drawn all the way.
     QPointF cell = p.el("sa1")->mapToWindow({0, 0});
     QPointF tile9 = p.at("a9");
@@ -216,12 +216,12 @@ TEST(BoardPen, AStrokeStartsOnTheBoardAndGoesAnywhereOverTheScreen) {
     EXPECT_TRUE(within(p.stage->hitTest(cell), &p.ink())) << "ink lies over the cell";
     // The ink takes the pointer over the tile: a press there makes no copy; beside it, one.
     p.stroke({tile9, tile9 + QPointF(0, 300)});
-    EXPECT_TRUE(s->fill->newToyArr()[9].empty());
+    EXPECT_TRUE(s->fill()->copies()[9].empty());
     EXPECT_EQ(p.segments(), 5u);
     testing_support::dragTile(p, tile9 + QPointF(20, 0), cell);
-    ASSERT_EQ(s->fill->newToyArr()[9].size(), 1u);
-    EXPECT_EQ(s->fill->cellText(0, 1), "13");
-    EXPECT_TRUE(within(p.stage->hitTest(cell), s->fill->newest())) << "a copy lies above the ink";
+    ASSERT_EQ(s->fill()->copies()[9].size(), 1u);
+    EXPECT_EQ(s->fill()->cellText(0, 1), "13");
+    EXPECT_TRUE(within(p.stage->hitTest(cell), s->fill()->newest())) << "a copy lies above the ink";
     // A press on ink over the board starts no stroke.
     p.stroke({board, board + QPointF(0, 60)});
     EXPECT_EQ(p.segments(), 5u);
@@ -313,7 +313,7 @@ TEST(FreehandPens, RestartClearsTheInkAndLeavesThePenAsEachScreenSays) {
         ASSERT_GT(p.segments(), 0u) << c.scene;
         p.clickEl("restart");
         EXPECT_EQ(p.segments(), 0u) << c.scene;
-        EXPECT_EQ(p.pen()->pens.following(), c.following) << c.scene;
+        EXPECT_EQ(p.pen()->pens().following(), c.following) << c.scene;
         EXPECT_EQ(p.index(name), stacked) << c.scene << ": restart keeps the stacking";
         p.move(a + QPointF(0, 10));
         p.ticks(1);
@@ -346,13 +346,13 @@ TEST(MaskedPen, EachPickUpSwapsThePenWithTheInkAndTheTrayPutsItBack) {
         p.clickEl("kuang");
         EXPECT_EQ(pen->pos(), home) << "pick " << pick + 1;
         EXPECT_FALSE(p.pen()->inHand());
-        EXPECT_FALSE(p.pen()->pens.following());
+        EXPECT_FALSE(p.pen()->pens().following());
         EXPECT_EQ(p.index(pen), stacked) << "the put-down keeps the stacking place";
         p.clickEl("kuang");  // at home: nothing changes
         EXPECT_EQ(pen->pos(), home);
         EXPECT_EQ(p.index(pen), stacked);
     }
-    EXPECT_LT(p.index(pen), p.index(s->fill->toyBox())) << "copies lie above the pen";
+    EXPECT_LT(p.index(pen), p.index(s->fill()->toyBox())) << "copies lie above the pen";
     // With the pen at home, pressing and moving anywhere draws nothing.
     p.line(p.drawSpot());
     EXPECT_EQ(p.segments(), 0u);
@@ -363,19 +363,19 @@ TEST(MaskedPen, TheExtraCellsOfEachScreen) {
         Page p("menu/lession22/tiandi2");
         auto* s = p.screen<PenFillScreen>();
         p.pick("_pen");
-        int strip = s->fill->groupIndex("x");
-        testing_support::dragTile(p, p.at("a4"), s->fill->cell(strip, 3)->mapToWindow({0, 0}));
-        EXPECT_EQ(s->fill->cellText(strip, 3), "27");
-        stage::Element* copy = s->fill->recordOf(strip, 3);
+        int strip = s->fill()->groupIndex("x");
+        testing_support::dragTile(p, p.at("a4"), s->fill()->cell(strip, 3)->mapToWindow({0, 0}));
+        EXPECT_EQ(s->fill()->cellText(strip, 3), "27");
+        stage::Element* copy = s->fill()->recordOf(strip, 3);
         ASSERT_NE(copy, nullptr);
-        QPointF from = copy->bounds(nullptr).center(), to = s->fill->cell(0, 3)->mapToWindow({0, 0});
+        QPointF from = copy->bounds(nullptr).center(), to = s->fill()->cell(0, 3)->mapToWindow({0, 0});
         p.move(from);
         p.ticks(1);
         p.press(from);
         p.move(to);
         p.release(to);
-        EXPECT_EQ(s->fill->cellText(strip, 3), "99") << "the copy left the strip";
-        EXPECT_EQ(s->fill->cellText(0, 3), "27");
+        EXPECT_EQ(s->fill()->cellText(strip, 3), "99") << "the copy left the strip";
+        EXPECT_EQ(s->fill()->cellText(0, 3), "27");
     }
     {  // Lesson 22, page 1: the pen-work boxes take no copy; restart empties them.
         Page p("menu/lession22/tiandi1");
@@ -387,7 +387,7 @@ TEST(MaskedPen, TheExtraCellsOfEachScreen) {
         p.clickEl("restart");
         EXPECT_EQ(p.el("x4")->text(), "99");
         EXPECT_EQ(p.el("s12")->text(), "99");
-        EXPECT_EQ(s->fill->toyBox()->children().size(), 0u);
+        EXPECT_EQ(s->fill()->toyBox()->children().size(), 0u);
     }
     {  // Lesson 24: nothing touches its 42 pen-work boxes, restart included.
         Page p("menu/lession24/tiandi1");
@@ -408,7 +408,7 @@ TEST(FreehandPens, AReleaseOffTheWindowEndsTheStroke) {
         QPointF a = p.drawSpot();
         p.pick(penOf(p));
         p.stroke({a, a + QPointF(40, 0)}, QPointF(-30, -30));
-        EXPECT_FALSE(p.pen()->isDown) << scene;
+        EXPECT_FALSE(p.pen()->strokeOn()) << scene;
         size_t drawn = p.segments();
         EXPECT_EQ(drawn, 1u) << scene;
         for (double d = 0; d <= 100; d += 20) {
@@ -432,7 +432,7 @@ TEST(FreehandPens, ControlsUnderInkStillTakeTheirPresses) {
     EXPECT_TRUE(within(p.stage->hitTest(da), p.el("da")));
     EXPECT_TRUE(within(p.stage->hitTest(back), p.el("_back")));
     p.clickEl("da");
-    EXPECT_EQ(s->check.R_W, "cuo") << "the answer button under ink judges";
+    EXPECT_EQ(s->verdict(), "cuo") << "the answer button under ink judges";
     p.advance(4000);
     QPointF restart = p.at("restart");
     p.stroke({board + QPointF(0, 80), {300, 600}, restart, restart + QPointF(10, 0)});
@@ -464,7 +464,7 @@ TEST(BoardPen, Lesson2Page4JudgesEachRowBySum) {
         p.line(p.drawSpot());  // scratch work on the board never changes the verdict
         ASSERT_TRUE(testing_support::fillWith(p, *s, k.rows)) << k.rows[0][0];
         p.clickEl("da");
-        EXPECT_EQ(s->check.R_W, k.want) << k.rows[0][0] << k.rows[0][1] << " " << k.rows[2][0] << k.rows[2][1];
+        EXPECT_EQ(s->verdict(), k.want) << k.rows[0][0] << k.rows[0][1] << " " << k.rows[2][0] << k.rows[2][1];
         p.advance(4000);
         if (&k == &cases[0]) {
             EXPECT_FALSE(p.el("a7")->visible()) << "both copies of 10 are totals: none is left for an addend";
@@ -492,11 +492,11 @@ TEST(RingCircling, OnlyTheFourthRingAloneIsRight) {
         EXPECT_EQ(p.countLines("aa"), static_cast<int>(c.rings.size()));
         for (int r : c.rings) EXPECT_EQ(p.el("quan" + std::to_string(r))->alpha(), 1.0);
         p.clickEl("da");
-        EXPECT_EQ(s->check.R_W, c.want) << c.rings.size();
+        EXPECT_EQ(s->verdict(), c.want) << c.rings.size();
         p.advance(4000);
         p.clickEl("restart");
         for (int r = 1; r <= 4; ++r) EXPECT_FALSE(s->circled(r));
-        EXPECT_TRUE(s->pens.following()) << "restart leaves the pen in hand";
+        EXPECT_TRUE(s->penFollows()) << "restart leaves the pen in hand";
     }
     // A circled ring shows; one not circled is invisible.
     auto ringShows = [&] {
@@ -531,14 +531,14 @@ TEST(CardsWithABoardPen, APressedCardComesAboveTheInkAndThePenAboveIt) {
     EXPECT_EQ(p.root()->children().back().get(), p.el("mcPen")) << "the pen is raised after the card";
     EXPECT_EQ(p.index("a1"), p.index("mcPen") - 1);
     EXPECT_GT(p.index("a1"), p.index(&p.ink()));
-    p.move(s->cards->cell(1)->mapToWindow({0, 0}) + QPointF(0, -50));
-    p.release(s->cards->cell(1)->mapToWindow({0, 0}) + QPointF(0, -50));
-    EXPECT_EQ(s->cards->cellText(1), "4");
+    p.move(s->cards().cell(1)->mapToWindow({0, 0}) + QPointF(0, -50));
+    p.release(s->cards().cell(1)->mapToWindow({0, 0}) + QPointF(0, -50));
+    EXPECT_EQ(s->cards().cellText(1), "4");
     EXPECT_LT(p.index("a0"), p.index(&p.ink())) << "a card never pressed stays under the ink";
     // Restart: cards home, cells empty, ink gone; the pen still in hand draws at once.
     p.clickEl("restart");
     EXPECT_EQ(p.segments(), 0u);
-    EXPECT_EQ(s->cards->cellText(1), "99");
+    EXPECT_EQ(s->cards().cellText(1), "99");
     EXPECT_EQ(p.el("a1")->mapToWindow({0, 0}), a1);
     p.line(board);
     EXPECT_GT(p.segments(), 0u);
@@ -567,13 +567,13 @@ TEST(CardsWithCircling, CirclesAreJudgedByTheirCountAndSumWithTheCells) {
         EXPECT_FALSE(s->circled("mc0")) << "no pen in hand: nothing is circled";
         p.pick("pen");
         if (c.cellsRight) {
-            ASSERT_TRUE(testing_support::layCards(p, *s->cards, key));
+            ASSERT_TRUE(testing_support::layCards(p, s->cards(), key));
         }
         for (const auto& group : {c.mc, c.nc})
             for (const auto& item : group) p.clickEl(item);
         p.clearDebug();
         p.clickEl("da");
-        EXPECT_EQ(s->check.R_W, c.want) << c.mc.size() << " " << c.nc.size();
+        EXPECT_EQ(s->verdict(), c.want) << c.mc.size() << " " << c.nc.size();
         for (const char* t : {"bb", "aa"}) {
             bool traced = std::find_if(c.traces.begin(), c.traces.end(), [&](const char* x) { return std::string(x) == t; }) != c.traces.end();
             EXPECT_EQ(p.hasLine(t), traced) << t;
@@ -595,7 +595,7 @@ TEST(CardsWithCircling, ThePenCirclesAndUncirclesAndRestartClearsEveryCircle) {
     p.clickEl("nc5");
     p.clickEl("restart");
     EXPECT_FALSE(s->circled("nc5"));
-    EXPECT_TRUE(s->circler.following()) << "restart leaves the pen in hand";
+    EXPECT_TRUE(s->circlingPenFollows()) << "restart leaves the pen in hand";
     p.clickEl("nc5");
     EXPECT_TRUE(s->circled("nc5")) << "the next click circles at once";
     // A dragged card moves at its own stacking place, under the pen.
@@ -608,7 +608,7 @@ TEST(CardsWithCircling, ThePenCirclesAndUncirclesAndRestartClearsEveryCircle) {
     // The tray puts the pen back; then items take no circles.
     p.clickEl("kuang");
     EXPECT_EQ(p.el("pen")->pos(), home);
-    EXPECT_FALSE(s->circler.isPen);
+    EXPECT_FALSE(s->circlingPenInHand());
     p.clickEl("mc0");
     EXPECT_FALSE(s->circled("mc0"));
 }
@@ -627,20 +627,20 @@ TEST_P(PenScenes, SolvableByThePointerWithAPenInHandAndRightOnlyWhenRight) {
         EXPECT_GT(p.segments(), 0u) << "the pen draws";
     }
     if (auto* s = p.screen<PenFillScreen>()) {
-        for (int g = 0; g < s->fill->groups(); ++g)
-            for (int n = 0; n < s->fill->cellsIn(g); ++n) EXPECT_EQ(s->fill->cellText(g, n), "99") << "cells open empty";
+        for (int g = 0; g < s->fill()->groups(); ++g)
+            for (int n = 0; n < s->fill()->cellsIn(g); ++n) EXPECT_EQ(s->fill()->cellText(g, n), "99") << "cells open empty";
         p.clickEl("da");
-        EXPECT_EQ(s->check.R_W, "cuo") << "the untouched screen is wrong";
+        EXPECT_EQ(s->verdict(), "cuo") << "the untouched screen is wrong";
         p.advance(4000);
         auto right = testing_support::rightFilling(*s, testing_support::tileLabels(p, *s));
         ASSERT_TRUE(testing_support::fillWith(p, *s, right)) << "the right filling can be laid with the pointer";
         p.clickEl("da");
-        EXPECT_EQ(s->check.R_W, "dui");
+        EXPECT_EQ(s->verdict(), "dui");
         p.advance(4000);
         // The copy in the last judged cell dragged off every cell: wrong again.
-        for (int g = s->fill->groups() - 1; g >= 0; --g)
-            for (int n = s->fill->cellsIn(g) - 1; n >= 0; --n)
-                if (stage::Element* copy = s->fill->recordOf(g, n); copy && s->fill->params().groups[g].pass == 1) {
+        for (int g = s->fill()->groups() - 1; g >= 0; --g)
+            for (int n = s->fill()->cellsIn(g) - 1; n >= 0; --n)
+                if (stage::Element* copy = s->fill()->recordOf(g, n); copy && s->fill()->params().groups[g].pass == 1) {
                     QPointF from = copy->bounds(nullptr).center();
                     p.move(from);
                     p.ticks(1);
@@ -648,43 +648,43 @@ TEST_P(PenScenes, SolvableByThePointerWithAPenInHandAndRightOnlyWhenRight) {
                     p.move({640, 700});
                     p.release({640, 700});
                     p.clickEl("da");
-                    EXPECT_EQ(s->check.R_W, "cuo");
+                    EXPECT_EQ(s->verdict(), "cuo");
                     return;
                 }
         ADD_FAILURE() << "no judged cell held a copy";
     } else if (auto* s = p.screen<CardPenScreen>()) {
         p.clickEl("da");
-        EXPECT_EQ(s->check.R_W, "cuo") << "the untouched screen is wrong";
+        EXPECT_EQ(s->verdict(), "cuo") << "the untouched screen is wrong";
         p.advance(4000);
-        ASSERT_TRUE(testing_support::layCards(p, *s->cards, s->rule.key)) << "the key can be laid with the pointer";
+        ASSERT_TRUE(testing_support::layCards(p, s->cards(), s->rule().key)) << "the key can be laid with the pointer";
         std::string last;
-        for (const auto& g : s->groups) {
+        for (const auto& g : s->circleGroups()) {
             auto items = rightCircles(g);
             ASSERT_EQ(static_cast<int>(items.size()), g.pick) << "the group " << g.prefix << " can meet its rule";
             for (const auto& item : items) p.clickEl(item);
             last = items.back();
         }
         p.clickEl("da");
-        EXPECT_EQ(s->check.R_W, "dui");
+        EXPECT_EQ(s->verdict(), "dui");
         p.advance(4000);
         if (!last.empty()) {
             p.clickEl(last);  // one circle taken away
         } else {
-            stage::Element* card = s->cards->recordOf(s->cards->bNum() - 1);
+            stage::Element* card = s->cards().cardOn(s->cards().cellCount() - 1);
             ASSERT_NE(card, nullptr);
             testing_support::dragCard(p, *card, {640, 40});
         }
         p.clickEl("da");
-        EXPECT_EQ(s->check.R_W, "cuo");
+        EXPECT_EQ(s->verdict(), "cuo");
     } else if (auto* s = p.screen<RingScreen>()) {
         for (int r = 1; r <= 4; ++r)
             if (s->circled(r) != (r == 4)) p.clickEl("quan" + std::to_string(r));
         p.clickEl("da");
-        EXPECT_EQ(s->check.R_W, "dui");
+        EXPECT_EQ(s->verdict(), "dui");
         p.advance(4000);
         p.clickEl("quan1");
         p.clickEl("da");
-        EXPECT_EQ(s->check.R_W, "cuo");
+        EXPECT_EQ(s->verdict(), "cuo");
     } else {
         ASSERT_NE(p.screen<PenScreen>(), nullptr);
         p.clickEl("da");

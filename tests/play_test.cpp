@@ -45,7 +45,7 @@ struct Play : Courseware {
         release(to);
     }
     // Makes a copy of toy item k by pressing it and drops the copy at `to`; returns the copy.
-    stage::Element* copyOf(ToyItems& toys, int k, QPointF to) {
+    stage::Element* copyOf(const ToyItems& toys, int k, QPointF to) {
         stage::Element* item = toys.item(k);
         EXPECT_TRUE(item && item->visible()) << "item " << k;
         if (!item || !reaches(centre(item), item)) {
@@ -53,7 +53,7 @@ struct Play : Courseware {
             return nullptr;
         }
         pressMoveRelease(centre(item), to);
-        const auto& list = toys.fill().newToyArr()[static_cast<size_t>(k)];
+        const auto& list = toys.fill().copies()[static_cast<size_t>(k)];
         return list.empty() ? nullptr : list.back().get();
     }
     void dragFromTo(QPointF from, QPointF to) {
@@ -83,7 +83,7 @@ QPointF bgPoint(Play& c) {
 void scrollTo(Play& c, ToyPanelScreen& s, int k) {
     QRectF window = c.el("panelMask")->bounds(nullptr);
     for (int tries = 0; tries < 120; ++tries) {
-        double y = c.centre(s.toys.item(k)).y();
+        double y = c.centre(s.toys().item(k)).y();
         double want = std::clamp(y, window.top() + 40, window.bottom() - 40);
         if (want == y) return;
         QPointF p = bgPoint(c);
@@ -102,9 +102,9 @@ TEST(ToyPanel, OpensClosedQuietAndWithoutCopies) {
     EXPECT_FALSE(c.el("panelHost")->visible());
     EXPECT_FALSE(c.el("menu")->visible());
     EXPECT_TRUE(c.soundLog().empty() || c.soundLog().back().rfind("stop", 0) == 0) << "no narration plays";
-    EXPECT_EQ(s->toys.fill().toyBox()->children().size(), 0u);
+    EXPECT_EQ(s->toys().fill().toyBox()->children().size(), 0u);
     EXPECT_FALSE(c.el("btnRotate")->enabled());
-    EXPECT_EQ(c.el("sp"), s->toys.fill().toyBox()) << "the copy layer of the panel is sp";
+    EXPECT_EQ(c.el("sp"), s->toys().fill().toyBox()) << "the copy layer of the panel is sp";
     EXPECT_EQ(c.screenRoot()->children().back().get(), c.el("sp")) << "above every placed element";
     c.clickEl("btnMenu");
     EXPECT_TRUE(c.el("panelHost")->visible());
@@ -139,7 +139,7 @@ TEST(ToyPanel, ScrollingIsTestedBeforeTheStepAndMayPassEachBoundOnce) {
     run(300, {{295, 0}});  // from 5 back to 0
     // At the bottom (bound -668.15): up to -668, up 30 passes it to -698, then it stays, down 10.
     run(580, {{413, -167}, {246, -334}, {79, -501}, {-88, -668}, {-118, -698}, {-150, -698}, {-140, -688}});
-    EXPECT_FALSE(s->isDown);
+    EXPECT_FALSE(s->scrolling());
     // A release anywhere ends the scroll: off the window, then moves scroll no more.
     QPointF p = bgPoint(c);
     c.move(p);
@@ -155,20 +155,20 @@ TEST(ToyPanel, APressOnAToyStartsNoScrollAndTheFollowEndsAtAReleaseOffTheWindow)
     auto* s = c.open<ToyPanelScreen>(11, "ketang2");
     ASSERT_NE(s, nullptr);
     c.clickEl("btnMenu");
-    QPointF item = c.centre(s->toys.item(2));
+    QPointF item = c.centre(s->toys().item(2));
     c.move(item);
     c.press(item);
-    ASSERT_TRUE(s->toys.fill().following());
+    ASSERT_TRUE(s->toys().fill().following());
     c.move(QPointF(500, 200));
     c.advance(42);
     c.move(QPointF(400, 300));
     c.advance(42);
     EXPECT_EQ(s->offset(), 0) << "no scroll while the new copy follows";
-    stage::Element* copy = s->toys.fill().newest();
+    stage::Element* copy = s->toys().fill().newest();
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->pos(), QPointF(400, 300)) << "its origin at the pointer";
     c.release(QPointF(1500, -40));  // off the window
-    EXPECT_FALSE(s->toys.fill().following());
+    EXPECT_FALSE(s->toys().fill().following());
     EXPECT_EQ(copy->pos(), QPointF(1280, 0)) << "let go at the picture's corner, where the pointer left it";
     c.move(QPointF(200, 500));
     c.advance(200);
@@ -199,21 +199,21 @@ TEST(ToyPanel, CopyLimitByRangeHidesTheItemAndRestartGivesItsFullLimitAgain) {
         scrollTo(c, *s, k.item);
         for (int round = 0; round < 2; ++round) {
             for (int n = 0; n < k.limit; ++n) {
-                stage::Element* copy = c.copyOf(s->toys, k.item, QPointF(300 + 40 * n, 300 + 20 * n));
+                stage::Element* copy = c.copyOf(s->toys(), k.item, QPointF(300 + 40 * n, 300 + 20 * n));
                 ASSERT_NE(copy, nullptr);
                 EXPECT_EQ(copy->text(), k.label);
                 EXPECT_DOUBLE_EQ(copy->scaleX(), k.scale);
                 EXPECT_DOUBLE_EQ(copy->scaleY(), k.scale);
                 EXPECT_EQ(copy->rotation(), 0);
-                EXPECT_EQ(s->toys.item(k.item)->visible(), n + 1 < k.limit) << "hidden at the limit";
+                EXPECT_EQ(s->toys().item(k.item)->visible(), n + 1 < k.limit) << "hidden at the limit";
             }
-            EXPECT_EQ(s->toys.fill().newToyArr()[static_cast<size_t>(k.item)].size(), static_cast<size_t>(k.limit));
+            EXPECT_EQ(s->toys().fill().copies()[static_cast<size_t>(k.item)].size(), static_cast<size_t>(k.limit));
             c.clickEl("restart");
             EXPECT_EQ(s->offset(), 0);
             EXPECT_TRUE(c.el("panelHost")->visible()) << "restart leaves the panel open";
-            EXPECT_EQ(s->toys.fill().toyBox()->children().size(), 0u);
-            EXPECT_TRUE(s->toys.item(k.item)->visible());
-            EXPECT_EQ(s->toys.item(k.item)->pos(), s->homes[static_cast<size_t>(k.item)]);
+            EXPECT_EQ(s->toys().fill().toyBox()->children().size(), 0u);
+            EXPECT_TRUE(s->toys().item(k.item)->visible());
+            EXPECT_EQ(s->toys().item(k.item)->pos(), s->itemHome(k.item));
             scrollTo(c, *s, k.item);
         }
     }
@@ -225,7 +225,7 @@ TEST(ToyPanel, ClosingKeepsTheCopiesAndReopeningShowsTheItemsAsTheyWere) {
     ASSERT_NE(s, nullptr);
     c.clickEl("btnMenu");
     scrollTo(c, *s, 12);
-    stage::Element* copy = c.copyOf(s->toys, 12, QPointF(500, 350));
+    stage::Element* copy = c.copyOf(s->toys(), 12, QPointF(500, 350));
     ASSERT_NE(copy, nullptr);
     double offset = s->offset();
     c.clickEl("btnMenu");
@@ -233,7 +233,7 @@ TEST(ToyPanel, ClosingKeepsTheCopiesAndReopeningShowsTheItemsAsTheyWere) {
     EXPECT_TRUE(c.reaches(c.centre(copy), copy)) << "the copy stays and can be pressed";
     c.clickEl("btnMenu");
     EXPECT_EQ(s->offset(), offset);
-    EXPECT_FALSE(s->toys.item(12)->visible()) << "still at its limit";
+    EXPECT_FALSE(s->toys().item(12)->visible()) << "still at its limit";
     // Restart with the panel closed leaves it closed.
     c.clickEl("btnMenu");
     c.clickEl("restart");
@@ -247,12 +247,12 @@ TEST(ToyPanel, RotateTurnsTheNewestCopyThenTheCopyPressedLastAndNothingAfterRest
     ASSERT_NE(s, nullptr);
     c.clickEl("btnMenu");
     c.clickEl("btnRotate");  // disabled before the first copy: nothing to turn, nothing breaks
-    stage::Element* a = c.copyOf(s->toys, 0, QPointF(300, 300));
+    stage::Element* a = c.copyOf(s->toys(), 0, QPointF(300, 300));
     ASSERT_NE(a, nullptr);
     EXPECT_TRUE(c.el("btnRotate")->enabled());
     c.clickEl("btnRotate");
     EXPECT_EQ(a->rotation(), 90);
-    stage::Element* b = c.copyOf(s->toys, 1, QPointF(600, 300));
+    stage::Element* b = c.copyOf(s->toys(), 1, QPointF(600, 300));
     c.clickEl("btnRotate");
     EXPECT_EQ(b->rotation(), 90) << "the newest copy turns";
     EXPECT_EQ(a->rotation(), 90);
@@ -271,11 +271,11 @@ TEST(ToyPanel, RotateTurnsTheNewestCopyThenTheCopyPressedLastAndNothingAfterRest
     EXPECT_TRUE(c.el("btnRotate")->enabled()) << "restart leaves the rotate button enabled";
     c.clickEl("btnRotate");  // its copy is gone: nothing happens
     c.advance(100);
-    EXPECT_EQ(s->toys.fill().toyBox()->children().size(), 0u);
+    EXPECT_EQ(s->toys().fill().toyBox()->children().size(), 0u);
     // The newest copy is gone as well.
-    stage::ElementPtr d = c.copyOf(s->toys, 0, QPointF(300, 300))->ptr();
+    stage::ElementPtr d = c.copyOf(s->toys(), 0, QPointF(300, 300))->ptr();
     c.clickEl("restart");
-    EXPECT_EQ(s->toys.toTurn(), nullptr);
+    EXPECT_EQ(s->toys().toTurn(), nullptr);
     c.clickEl("btnRotate");
     EXPECT_EQ(d->rotation(), 0);
 }
@@ -285,7 +285,7 @@ TEST(ToyPanel, ACopyOverAControlTakesItsPresses) {
     auto* s = c.open<ToyPanelScreen>(1, "ketang2");
     ASSERT_NE(s, nullptr);
     c.clickEl("btnMenu");
-    stage::Element* made = c.copyOf(s->toys, 0, c.at("restart"));
+    stage::Element* made = c.copyOf(s->toys(), 0, c.at("restart"));
     ASSERT_NE(made, nullptr);
     stage::ElementPtr copy = made->ptr();  // kept to look at after restart
     c.click(c.at("restart"));
@@ -299,15 +299,15 @@ TEST(ToyPanel, OneCopyFormHidesTheItemAtThePressUntilRestart) {
     Play c;
     auto* s = c.open<ToyPanelScreen>(5, "ketang2");
     ASSERT_NE(s, nullptr);
-    EXPECT_TRUE(s->oneCopy);
+    EXPECT_TRUE(s->oneCopy());
     c.clickEl("btnMenu");
     scrollTo(c, *s, 11);
-    QPointF item = c.centre(s->toys.item(11));
+    QPointF item = c.centre(s->toys().item(11));
     c.move(item);
     c.press(item);
-    EXPECT_FALSE(s->toys.item(11)->visible());
-    ASSERT_NE(s->toys.fill().newest(), nullptr);
-    stage::ElementPtr copy = s->toys.fill().newest()->ptr();
+    EXPECT_FALSE(s->toys().item(11)->visible());
+    ASSERT_NE(s->toys().fill().newest(), nullptr);
+    stage::ElementPtr copy = s->toys().fill().newest()->ptr();
     EXPECT_DOUBLE_EQ(copy->scaleX(), 5);
     c.move(QPointF(400, 400));
     c.advance(42);
@@ -315,8 +315,8 @@ TEST(ToyPanel, OneCopyFormHidesTheItemAtThePressUntilRestart) {
     EXPECT_EQ(copy->pos(), QPointF(400, 400));
     c.clickEl("restart");
     EXPECT_EQ(s->offset(), 0);
-    EXPECT_TRUE(s->toys.item(11)->visible());
-    EXPECT_EQ(s->toys.item(11)->pos(), s->homes[11]);
+    EXPECT_TRUE(s->toys().item(11)->visible());
+    EXPECT_EQ(s->toys().item(11)->pos(), s->itemHome(11));
     EXPECT_FALSE(copy->onStage());
 }
 
@@ -328,7 +328,7 @@ TEST(ToyShelf, MenuShowsAndHidesEveryItemAndTheLimitOutlastsIt) {
     ASSERT_NE(s, nullptr);
     auto shown = [&] {
         int n = 0;
-        for (int k = 0; k < s->toys.count(); ++k) n += s->toys.item(k)->visible();
+        for (int k = 0; k < s->toys().count(); ++k) n += s->toys().item(k)->visible();
         return n;
     };
     EXPECT_EQ(shown(), 0);
@@ -340,27 +340,27 @@ TEST(ToyShelf, MenuShowsAndHidesEveryItemAndTheLimitOutlastsIt) {
     EXPECT_EQ(shown(), 0);
     c.clickEl("btnMenu");
     std::vector<stage::Element*> copies;
-    for (int n = 0; n < 3; ++n) copies.push_back(c.copyOf(s->toys, 4, QPointF(250 + 90 * n, 300)));
+    for (int n = 0; n < 3; ++n) copies.push_back(c.copyOf(s->toys(), 4, QPointF(250 + 90 * n, 300)));
     for (stage::Element* copy : copies) {
         ASSERT_NE(copy, nullptr);
         EXPECT_EQ(copy->text(), "5");
         EXPECT_DOUBLE_EQ(copy->scaleX(), 4);
     }
-    EXPECT_FALSE(s->toys.item(4)->visible());
+    EXPECT_FALSE(s->toys().item(4)->visible());
     // A release where the screen has nothing (off the window) ends the follow of a new copy too.
-    QPointF three = c.centre(s->toys.item(2));
+    QPointF three = c.centre(s->toys().item(2));
     c.move(three);
     c.press(three);
     c.move(QPointF(300, 450));
     c.advance(42);
     c.release(QPointF(1400, 800));
-    EXPECT_FALSE(s->toys.fill().following());
+    EXPECT_FALSE(s->toys().fill().following());
     c.move(QPointF(200, 200));
     c.advance(100);
-    EXPECT_EQ(s->toys.fill().newToyArr()[2].back()->pos(), QPointF(1280, 720)) << "at the picture's corner";
+    EXPECT_EQ(s->toys().fill().copies()[2].back()->pos(), QPointF(1280, 720)) << "at the picture's corner";
     c.clickEl("btnMenu");
     c.clickEl("btnMenu");
-    EXPECT_FALSE(s->toys.item(4)->visible()) << "the menu button never shows an item at its limit";
+    EXPECT_FALSE(s->toys().item(4)->visible()) << "the menu button never shows an item at its limit";
     EXPECT_EQ(shown(), 24);
     // The shelf closed: the copies stay and can still be dragged.
     c.clickEl("btnMenu");
@@ -371,10 +371,10 @@ TEST(ToyShelf, MenuShowsAndHidesEveryItemAndTheLimitOutlastsIt) {
     c.clickEl("restart");
     EXPECT_EQ(c.countLines("aa"), 1);
     EXPECT_FALSE(c.el("menu")->visible());
-    EXPECT_EQ(s->toys.fill().toyBox()->children().size(), 0u);
+    EXPECT_EQ(s->toys().fill().toyBox()->children().size(), 0u);
     c.clickEl("btnMenu");
     EXPECT_EQ(shown(), 25);
-    for (int n = 0; n < 3; ++n) EXPECT_NE(c.copyOf(s->toys, 4, QPointF(300, 300)), nullptr);
+    for (int n = 0; n < 3; ++n) EXPECT_NE(c.copyOf(s->toys(), 4, QPointF(300, 300)), nullptr);
 }
 
 TEST(ToyShelf, RestartWritesAaOnTheShelvesThatSayIt) {
@@ -399,8 +399,8 @@ TEST(ToyShelf, Lesson18TurnsTheNewestThenThePressedCopy) {
     auto* s = c.open<ToyShelfScreen>(18, "ketang2");
     ASSERT_NE(s, nullptr);
     c.clickEl("btnMenu");
-    stage::Element* stick = c.copyOf(s->toys, 13, QPointF(300, 300));
-    stage::Element* eq = c.copyOf(s->toys, 12, QPointF(500, 300));
+    stage::Element* stick = c.copyOf(s->toys(), 13, QPointF(300, 300));
+    stage::Element* eq = c.copyOf(s->toys(), 12, QPointF(500, 300));
     ASSERT_TRUE(stick && eq);
     EXPECT_EQ(eq->text(), "=");
     EXPECT_DOUBLE_EQ(eq->scaleX(), 3);
@@ -418,26 +418,26 @@ TEST(ToyShelf, PracticeShelfIsAlwaysOutAndItsAnswerButtonDoesNothing) {
     auto* s = c.open<ToyShelfScreen>(13, "lian1");
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(c.soundLog(), std::vector<std::string>{"play title_sond"});
-    for (int k = 0; k < 22; ++k) EXPECT_TRUE(s->toys.item(k)->visible()) << "a" << k;
+    for (int k = 0; k < 22; ++k) EXPECT_TRUE(s->toys().item(k)->visible()) << "a" << k;
     c.clickEl("title_btn");
     auto log = c.soundLog();
     ASSERT_GE(log.size(), 3u);
     EXPECT_EQ(log[1], "stop title_sond");
     EXPECT_EQ(log[2], "play s_g4");
-    stage::Element* first = c.copyOf(s->toys, 5, QPointF(400, 650));
-    stage::Element* second = c.copyOf(s->toys, 5, QPointF(500, 650));
+    stage::Element* first = c.copyOf(s->toys(), 5, QPointF(400, 650));
+    stage::Element* second = c.copyOf(s->toys(), 5, QPointF(500, 650));
     ASSERT_TRUE(first && second);
     EXPECT_EQ(second->text(), "6");
     EXPECT_DOUBLE_EQ(second->scaleX(), 1);
-    EXPECT_FALSE(s->toys.item(5)->visible());
+    EXPECT_FALSE(s->toys().item(5)->visible());
     c.clearDebug();
     c.clickEl("da");
     c.advance(500);
     EXPECT_TRUE(c.debugLines().empty());
     EXPECT_EQ(c.el("feedback"), nullptr);
     c.clickEl("restart");
-    EXPECT_TRUE(s->toys.item(5)->visible());
-    EXPECT_EQ(s->toys.fill().toyBox()->children().size(), 0u);
+    EXPECT_TRUE(s->toys().item(5)->visible());
+    EXPECT_EQ(s->toys().fill().toyBox()->children().size(), 0u);
 }
 
 // ---- The drawing board ---------------------------------------------------------------------------
@@ -460,7 +460,7 @@ TEST(DrawingBoard, ColoursAndWidthsShowInTheInkAndThePutBackResetsThem) {
     auto* s = c.open<DrawingBoardScreen>(15, "ketang1");
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(c.soundLog(), std::vector<std::string>{"play title_sond"});
-    auto& b = s->board;
+    auto& b = s->board();
     // At home, the swatches and width buttons do nothing, and strokes draw nothing.
     c.clickEl("mcColorBoard.btnC3");
     c.clickEl("region.btnL4");
@@ -510,7 +510,7 @@ TEST(DrawingBoard, ColoursAndWidthsShowInTheInkAndThePutBackResetsThem) {
     EXPECT_EQ(c.el("mcPen")->pos(), QPointF(600, 400)) << "the pen's tip follows the pointer";
     c.clickEl("penArea");
     EXPECT_FALSE(b.isPen());
-    EXPECT_EQ(c.el("mcPen")->pos(), b.penPoint);
+    EXPECT_EQ(c.el("mcPen")->pos(), b.penHome());
     EXPECT_EQ(frameOf(c, "mcPen"), 1);
     for (int i = 1; i <= 4; ++i) {
         EXPECT_EQ(frameOf(c, "mcColorBoard.btnC" + std::to_string(i)), 1);
@@ -526,7 +526,7 @@ TEST(DrawingBoard, StrokesGoOnlyOverTheBoardAndRestartClearsTheInk) {
     Play c;
     auto* s = c.open<DrawingBoardScreen>(15, "ketang1");
     ASSERT_NE(s, nullptr);
-    auto& b = s->board;
+    auto& b = s->board();
     stage::Ink* ink = b.ink();
     EXPECT_EQ(c.screenRoot()->indexOf(ink) + 1, c.screenRoot()->indexOf(c.el("mcBoard"))) << "ink just beneath the board";
     c.clickEl("penArea");
@@ -555,7 +555,7 @@ TEST(DrawingBoard, StrokesGoOnlyOverTheBoardAndRestartClearsTheInk) {
     c.clickEl("restart");
     EXPECT_EQ(ink->segments(), 0u);
     EXPECT_TRUE(b.isPen()) << "restart leaves the pen in hand";
-    EXPECT_EQ(b.colorID, 2);
+    EXPECT_EQ(b.colourNumber(), 2);
     EXPECT_EQ(frameOf(c, "mcColorBoard.btnC2"), 2);
 }
 
@@ -571,9 +571,9 @@ TEST(ToyBoard, StackingPutsTheInkUnderTheBoardAndThePenAboveTheToys) {
         int n = static_cast<int>(root->children().size());
         EXPECT_EQ(root->indexOf(c.el("penArea")), n - 1);
         EXPECT_EQ(root->indexOf(c.el("mcPen")), n - 2);
-        EXPECT_EQ(root->indexOf(s->toys.fill().toyBox()), n - 3);
-        EXPECT_EQ(root->indexOf(s->board.ink()) + 1, root->indexOf(c.el("mcBoard")));
-        EXPECT_FALSE(s->board.ink()->enabled());
+        EXPECT_EQ(root->indexOf(s->toys().fill().toyBox()), n - 3);
+        EXPECT_EQ(root->indexOf(s->board().ink()) + 1, root->indexOf(c.el("mcBoard")));
+        EXPECT_FALSE(s->board().ink()->enabled());
     }
 }
 
@@ -581,7 +581,7 @@ TEST(ToyBoard, ToysAndPenPlayTogetherAndRestartResetsTheToysAndTheInkOnly) {
     Play c;
     auto* s = c.open<ToyBoardScreen>(2, "ketang2");
     ASSERT_NE(s, nullptr);
-    auto& b = s->board;
+    auto& b = s->board();
     c.clickEl("penArea");
     c.clickEl("mcColorBoard.btnC1");
     c.clickEl("region.btnL3");
@@ -590,17 +590,17 @@ TEST(ToyBoard, ToysAndPenPlayTogetherAndRestartResetsTheToysAndTheInkOnly) {
     ASSERT_GT(drawn, 0u);
     // With the pen in hand a toy press still makes a copy; the pen is drawn over it.
     c.clickEl("btnMenu");
-    stage::Element* minus = c.copyOf(s->toys, 21, QPointF(400, 300));
+    stage::Element* minus = c.copyOf(s->toys(), 21, QPointF(400, 300));
     ASSERT_NE(minus, nullptr);
     EXPECT_EQ(minus->text(), "-") << "the label the scene gives btn21";
-    stage::Element* bundle = c.copyOf(s->toys, 24, QPointF(250, 200));
+    stage::Element* bundle = c.copyOf(s->toys(), 24, QPointF(250, 200));
     ASSERT_NE(bundle, nullptr);
     EXPECT_DOUBLE_EQ(bundle->scaleX(), 2);
     EXPECT_NE(pixel(c, QPointF(400, 300)).rgb() & 0xFFFFFF, 0xE84A4Au) << "the copy covers the ink";
     // A press on the copy drags it and starts no stroke.
     c.move(QPointF(400, 300));
     c.press(QPointF(400, 300));
-    EXPECT_FALSE(b.isPenDown);
+    EXPECT_FALSE(b.strokeOn());
     c.move(QPointF(420, 320));
     c.release(QPointF(420, 320));
     EXPECT_EQ(b.ink()->segments(), drawn);
@@ -616,25 +616,25 @@ TEST(ToyBoard, ToysAndPenPlayTogetherAndRestartResetsTheToysAndTheInkOnly) {
     c.release(QPointF(520, 320));
 
     c.clickEl("restart");
-    EXPECT_EQ(s->toys.fill().toyBox()->children().size(), 0u);
+    EXPECT_EQ(s->toys().fill().toyBox()->children().size(), 0u);
     EXPECT_FALSE(c.el("menu")->visible());
-    EXPECT_FALSE(s->toys.item(0)->visible());
+    EXPECT_FALSE(s->toys().item(0)->visible());
     EXPECT_EQ(b.ink()->segments(), 0u);
     EXPECT_TRUE(b.isPen());
-    EXPECT_EQ(b.colorID, 1);
+    EXPECT_EQ(b.colourNumber(), 1);
     EXPECT_EQ(b.width(), 9);
     EXPECT_EQ(frameOf(c, "mcColorBoard.btnC1"), 2);
     stroke(c, QPointF(400, 250));
     EXPECT_EQ(pixel(c, QPointF(400, 250)).rgb() & 0xFFFFFF, 0xE84A4Au) << "the next stroke keeps colour and width";
     // Each item yields its full limit again.
     c.clickEl("btnMenu");
-    for (int n = 0; n < 3; ++n) c.copyOf(s->toys, 0, QPointF(200 + 80 * n, 500));
-    EXPECT_FALSE(s->toys.item(0)->visible());
+    for (int n = 0; n < 3; ++n) c.copyOf(s->toys(), 0, QPointF(200 + 80 * n, 500));
+    EXPECT_FALSE(s->toys().item(0)->visible());
 }
 
 // Records, at each "aa" on the debug output, whether the board's ink was already cleared.
 struct AaWatch : std::streambuf {
-    explicit AaWatch(courseware::DrawingBoard& b) : board(b), old(std::cerr.rdbuf(this)) {}
+    explicit AaWatch(const courseware::DrawingBoard& b) : board(b), old(std::cerr.rdbuf(this)) {}
     ~AaWatch() override { std::cerr.rdbuf(old); }
     int overflow(int ch) override {
         if (ch == '\n') {
@@ -645,7 +645,7 @@ struct AaWatch : std::streambuf {
         }
         return ch;
     }
-    courseware::DrawingBoard& board;
+    const courseware::DrawingBoard& board;
     std::streambuf* old;
     std::string line;
     std::vector<size_t> inkLeft;
@@ -665,7 +665,7 @@ TEST(ToyBoard, RestartWritesAaBeforeOrAfterClearingTheInkAsEachLessonHasIt) {
         c.clickEl("penArea");
         stroke(c, QPointF(400, 300));
         c.stage->quiet = false;
-        AaWatch watch(s->board);
+        AaWatch watch(s->board());
         c.clickEl("restart");
         ASSERT_EQ(watch.inkLeft.size(), static_cast<size_t>(k.aa));
         if (k.aa) {
@@ -682,7 +682,7 @@ TEST(SecondClassroomPage, StopAllToggleAndTheWayBack) {
     ASSERT_NE(s, nullptr);
     c.clickEl("title_btn");
     EXPECT_EQ(frameOf(c, "title_btn"), 2);
-    stage::ChannelId narration = s->frame.sc;
+    stage::ChannelId narration = s->frame().channel();
     EXPECT_TRUE(c.stage->soundPlaying(narration));
     stage::ChannelId other = s->play("s_r1");  // a sound the channel does not hold
     c.clickEl("title_btn");
@@ -719,7 +719,7 @@ void grabbable(stage::Element* e, const std::string& what) {
 }
 
 // Makes one copy of every item with the pointer and checks its rule.
-void copyEveryItem(Play& c, ToyItems& toys, ToyPanelScreen* panel) {
+void copyEveryItem(Play& c, const ToyItems& toys, ToyPanelScreen* panel) {
     ASSERT_GT(toys.count(), 0);
     QPointF drop(400, 350);
     for (int k = 0; k < toys.count(); ++k) {
@@ -759,23 +759,23 @@ TEST_P(EveryToyPage, OpensFromItsContentsAndEveryItemGivesACopy) {
 
     if (auto* s = c.screen<ToyPanelScreen>()) {
         c.clickEl("btnMenu");
-        copyEveryItem(c, s->toys, s);
+        copyEveryItem(c, s->toys(), s);
     } else if (auto* s = c.screen<ToyBoardScreen>()) {
         c.clickEl("btnMenu");
-        copyEveryItem(c, s->toys, nullptr);
+        copyEveryItem(c, s->toys(), nullptr);
         c.clickEl("btnMenu");
         c.clickEl("penArea");
         stroke(c, QPointF(300, 200));
-        EXPECT_GT(s->board.ink()->segments(), 0u);
+        EXPECT_GT(s->board().ink()->segments(), 0u);
     } else if (auto* s = c.screen<ToyShelfScreen>()) {
-        if (s->shelf.hasMenu) c.clickEl("btnMenu");
-        copyEveryItem(c, s->toys, nullptr);
+        if (s->hasMenu()) c.clickEl("btnMenu");
+        copyEveryItem(c, s->toys(), nullptr);
     } else if (auto* s = c.screen<DrawingBoardScreen>()) {
         c.clickEl("penArea");
         c.clickEl("mcColorBoard.btnC3");
         stroke(c, QPointF(400, 300));
         EXPECT_EQ(pixel(c, QPointF(400, 300)).rgb() & 0xFFFFFF, 0x3D8BE0u);
-        EXPECT_GT(s->board.ink()->segments(), 0u);
+        EXPECT_GT(s->board().ink()->segments(), 0u);
     } else {
         FAIL() << file << " is no free-play screen";
     }

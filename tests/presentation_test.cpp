@@ -383,7 +383,7 @@ struct DragPage : Page {
     DragPage() : Page(14) {}
     stage::Element& piece(int i) const { return *el("a" + std::to_string(i)); }
     QPointF home(int i) const {
-        return screen<courseware::DragSnapScreen>()->pieces.homeOf(static_cast<size_t>(i));
+        return screen<courseware::DragSnapScreen>()->pieceHome(static_cast<size_t>(i));
     }
     QPointF target() const { return el("b0")->pos(); }
     // Drags a piece by its middle so that it moves by `delta`.

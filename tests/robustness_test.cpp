@@ -292,6 +292,20 @@ INSTANTIATE_TEST_SUITE_P(
                   "caidan.scene:14: the key entry 9 is a frame that no swatch gives (the 5 swatches give 2 to 6)", false},
         FaultCase{"circlednothing", realScene("menu/lession16/tiandi3", "circled=\"4\"", "circled=\"\""),
                   "caidan.scene:13: 'circled' names no ring: the screen would be right with nothing circled", false},
+        FaultCase{"ringbeyond", realScene("menu/lession16/tiandi3", "circled=\"4\"", "circled=\"4 5\""),
+                  "caidan.scene:13: there is no ring 5 to circle (the rings are 1 to 4)", false},
+        // Pens and toys that work all the same with what they give, and say what is wrong.
+        FaultCase{"pencolourcount",
+                  realScene("menu/lession12/tiandi1", "colours=\"0xE84A4A 0x3D8BE0 0x5BBF5A\"", "colours=\"0xE84A4A 0x3D8BE0\""),
+                  "caidan.scene:22: the pen line gives 2 colours for 3 pens", true},
+        FaultCase{"singlepencolours", realScene("menu/lession5/tiandi1", "colours=0xE84A4A", "colours=\"0xE84A4A 0x3D8BE0\""),
+                  "caidan.scene:24: the pen line gives 2 colours for 1 pen", true},
+        FaultCase{"nopenline", dataScene("pen", ""), "caidan.scene:0: the screen needs a 'pen' line: pen background|board|masked",
+                  true},
+        FaultCase{"toylabelsshort", realScene("menu/lession3/ketang2", "labels 20-22 \"+ - =\"", "labels 20-22 \"+ -\""),
+                  "caidan.scene:15: 'labels 20-22' gives 2 labels for items 20-22 of 25", true},
+        FaultCase{"toylabelsbeyond", realScene("menu/lession3/ketang2", "labels 20-22 \"+ - =\"", "labels 23-25 \"+ - =\""),
+                  "caidan.scene:15: 'labels 23-25' gives 3 labels for items 23-25 of 25", true},
         FaultCase{"sortingoneframe", realScene("menu/lession1/lian1", "frames=3", "frames=1"),
                   "caidan.scene:17: the scene has 1 frame(s), and its two ways show on frames 2 and 3", false},
         FaultCase{"sortingkeys", realScene("menu/lession1/lian1", "key c5 \"a2 a4 a6\"", "key c5 \"a2 a4\""),
@@ -386,12 +400,12 @@ TEST(ExtremeContent, CardLabelsAtTheEndsOfIntNeverOverflowAJudgement) {
         auto* s = c.screen<courseware::CardScreen>();
         ASSERT_NE(s, nullptr);
         std::vector<std::string> laid;
-        for (int i = 0; i < s->cards.bNum(); ++i) laid.push_back(k.labels[static_cast<size_t>(i) % k.labels.size()]);
-        ASSERT_EQ(s->cards.aNum(), s->cards.bNum());
-        for (int i = 0; i < s->cards.aNum(); ++i) s->cards.card(i)->setText(laid[static_cast<size_t>(i)]);
-        ASSERT_TRUE(testing_support::layCards(c, s->cards, laid));
+        for (int i = 0; i < s->cards().cellCount(); ++i) laid.push_back(k.labels[static_cast<size_t>(i) % k.labels.size()]);
+        ASSERT_EQ(s->cards().cardCount(), s->cards().cellCount());
+        for (int i = 0; i < s->cards().cardCount(); ++i) s->cards().card(i)->setText(laid[static_cast<size_t>(i)]);
+        ASSERT_TRUE(testing_support::layCards(c, s->cards(), laid));
         c.clickEl("da");
-        EXPECT_EQ(s->check.R_W, "cuo");
+        EXPECT_EQ(s->verdict(), "cuo");
         c.advance(4000);
     }
 }

@@ -345,11 +345,11 @@ TEST(ClipKindData, AHighlightClipTellsItsFaultsInItsOwnWordsAndRunsWhatFits) {
     ASSERT_NE(clip, nullptr);
     auto* h = dynamic_cast<courseware::HighlightClip*>(clip->behavior.get());
     ASSERT_NE(h, nullptr);
-    EXPECT_TRUE(h->all.empty()) << "tiles out of bounds: no tiles";
-    ASSERT_EQ(h->table.size(), 2u);
-    EXPECT_EQ(h->table[0].first, 3);
-    EXPECT_EQ(h->table[0].second.size(), 1u) << "the action that fits";
-    EXPECT_EQ(h->table[1].first, 2);
+    EXPECT_TRUE(h->tiles().empty()) << "tiles out of bounds: no tiles";
+    ASSERT_EQ(h->table().size(), 2u);
+    EXPECT_EQ(h->table()[0].first, 3);
+    EXPECT_EQ(h->table()[0].second.size(), 1u) << "the action that fits";
+    EXPECT_EQ(h->table()[1].first, 2);
 }
 
 // ---- The data reference ---------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The shell, the cover, the lesson menu and the contents menus on the real content.
 #include <map>
 
+#include "screens/common/cells.h"
 #include "shell/menus.h"
 #include "tests/support.h"
 
@@ -58,16 +59,16 @@ TEST(Shell, ScreensAlternateBetweenTheTwoSlots) {
     ASSERT_NE(started, nullptr);
     auto& s = *started;
     c.clickEl("_menu");
-    EXPECT_EQ(s.ldIndex(), 1);
+    EXPECT_EQ(s.lastSlot(), 1);
     EXPECT_EQ(slotPath(s, 1), "menu");
     EXPECT_FALSE(s.slot(0)->holdsScene()) << "the cover is unloaded once the menu has loaded";
     c.clickEl("a1");
     EXPECT_EQ(s.field(courseware::Field::lessionNum), 1);
-    EXPECT_EQ(s.ldIndex(), 2);
+    EXPECT_EQ(s.lastSlot(), 2);
     EXPECT_EQ(slotPath(s, 2), "menu/lession1/caidan");
     EXPECT_FALSE(s.slot(1)->holdsScene());
     c.clickEl("_back");
-    EXPECT_EQ(s.ldIndex(), 1);
+    EXPECT_EQ(s.lastSlot(), 1);
     EXPECT_EQ(slotPath(s, 1), "menu");
     EXPECT_FALSE(s.slot(0)->holdsScene()) << "ld stays empty for the rest of the run";
 }
@@ -82,10 +83,10 @@ TEST(Shell, LessonNumbersComeFromTheButtonNames) {
         c.clearDebug();
         c.clickEl("a" + std::to_string(n));
         EXPECT_EQ(s.field(courseware::Field::lessionNum), n);
-        EXPECT_EQ(s.request(s.ldIndex()), "menu/lession" + std::to_string(n) + "/caidan");
+        EXPECT_EQ(s.request(s.lastSlot()), "menu/lession" + std::to_string(n) + "/caidan");
         auto* menu = dynamic_cast<courseware::LessonMenu*>(s.slot(1)->holdsScene() ? s.slot(1)->content()->screen() : nullptr);
         if (menu) {
-            EXPECT_EQ(menu->lessionNum, std::to_string(n));
+            EXPECT_EQ(menu->pressed(), std::to_string(n));
         }
     }
 }
@@ -101,7 +102,7 @@ TEST(Shell, TwoQuickOperationsShowOnlyTheSecondWithOneCompletion) {
     s.caidanLoader();
     s.setField(courseware::Field::lessionNum, 1);
     s.caidanLoader();
-    EXPECT_EQ(s.ldIndex(), 2);
+    EXPECT_EQ(s.lastSlot(), 2);
     c.advance(100);
     EXPECT_EQ(slotPath(s, 2), "menu/lession1/caidan");
     EXPECT_FALSE(s.slot(1)->holdsScene()) << "the old screen is unloaded once";
@@ -114,7 +115,7 @@ TEST(Shell, APageButtonForTheCurrentPageLoadsItAfreshInTheOtherSlot) {
     ASSERT_NE(started, nullptr);
     auto& s = *started;
     c.openPath(3, "tiandi2");
-    int first = s.ldIndex();
+    int first = s.lastSlot();
     stage::SceneInstance* old = s.slot(first)->content();
     ASSERT_NE(old, nullptr);
     // Something done on the page: a copy dropped into a cell.
@@ -126,14 +127,14 @@ TEST(Shell, APageButtonForTheCurrentPageLoadsItAfreshInTheOtherSlot) {
     c.move(cell->mapToWindow({0, 0}));
     c.advance(42);
     c.release(cell->mapToWindow({0, 0}));
-    ASSERT_NE(c.el("sa0")->text(), "99");
+    ASSERT_NE(c.el("sa0")->text(), courseware::CellPile::kEmpty);
     c.clearDebug();
     c.clickEl("g2");
     EXPECT_TRUE(c.hasLine("menu/lession3/tiandi2")) << "tiandiLoader writes its request";
-    EXPECT_EQ(s.ldIndex(), 3 - first) << "the other slot";
+    EXPECT_EQ(s.lastSlot(), 3 - first) << "the other slot";
     EXPECT_FALSE(s.slot(first)->holdsScene()) << "the old instance is unloaded once the new one has loaded";
-    EXPECT_EQ(c.el("sa0")->text(), "99") << "the page starts afresh";
-    EXPECT_NE(s.slot(s.ldIndex())->content(), old);
+    EXPECT_EQ(c.el("sa0")->text(), courseware::CellPile::kEmpty) << "the page starts afresh";
+    EXPECT_NE(s.slot(s.lastSlot())->content(), old);
 }
 
 TEST(Shell, AFailedLoadKeepsTheIndicatorAndThePreviousScreenAndReusesTheSlot) {
@@ -148,7 +149,7 @@ TEST(Shell, AFailedLoadKeepsTheIndicatorAndThePreviousScreenAndReusesTheSlot) {
     s.setField(courseware::Field::lessionNum, 99);  // no such lesson folder
     s.caidanLoader();
     c.advance(100);
-    EXPECT_EQ(s.ldIndex(), 1);
+    EXPECT_EQ(s.lastSlot(), 1);
     EXPECT_TRUE(c.find("loaderMc")->visible());
     EXPECT_EQ(slotPath(s, 2), "menu/lession1/caidan") << "the previous screen stays";
     bool named = false;
@@ -157,7 +158,7 @@ TEST(Shell, AFailedLoadKeepsTheIndicatorAndThePreviousScreenAndReusesTheSlot) {
     EXPECT_TRUE(named);
     // The previous screen still works, and its next operation reuses the failed slot.
     c.clickEl("_back");
-    EXPECT_EQ(s.ldIndex(), 1);
+    EXPECT_EQ(s.lastSlot(), 1);
     EXPECT_EQ(slotPath(s, 1), "menu");
     EXPECT_FALSE(c.find("loaderMc")->visible());
 }
@@ -175,7 +176,7 @@ TEST(ContentsMenu, ItemsLoadTheirPathsFromFrameOne) {
         c.openPath(1, "caidan");
         c.clickEl("a" + std::to_string(k.item));
         EXPECT_EQ(s.field(courseware::Field::neirongIndex), k.item);
-        EXPECT_EQ(s.request(s.ldIndex()), std::string("menu/lession1/") + k.page);
+        EXPECT_EQ(s.request(s.lastSlot()), std::string("menu/lession1/") + k.page);
     }
 }
 

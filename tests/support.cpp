@@ -185,8 +185,8 @@ void dragTile(Courseware& c, QPointF tile, QPointF to) {
     c.release(to);
 }
 
-bool fillWith(Courseware& c, courseware::TileFillScreen& s, const std::vector<std::vector<std::string>>& labels) {
-    return fillWith(c, *s.fill, labels);
+bool fillWith(Courseware& c, const courseware::TileFillScreen& s, const std::vector<std::vector<std::string>>& labels) {
+    return fillWith(c, *s.fill(), labels);
 }
 
 bool fillWith(Courseware& c, const courseware::TileFill& fill, const std::vector<std::vector<std::string>>& labels) {
@@ -210,8 +210,8 @@ bool fillWith(Courseware& c, const courseware::TileFill& fill, const std::vector
     return true;
 }
 
-std::vector<std::vector<std::string>> rightFilling(courseware::TileFillScreen& s, const std::vector<std::string>& tiles) {
-    return rightFilling(*s.fill, s.rules, tiles);
+std::vector<std::vector<std::string>> rightFilling(const courseware::TileFillScreen& s, const std::vector<std::string>& tiles) {
+    return rightFilling(*s.fill(), s.rules(), tiles);
 }
 
 std::vector<std::vector<std::string>> rightFilling(const courseware::TileFill& fill,
@@ -267,7 +267,7 @@ std::vector<std::vector<std::string>> rightFilling(const courseware::TileFill& f
     return out;
 }
 
-std::vector<std::string> tileLabels(Courseware& c, courseware::TileFillScreen& s) { return tileLabels(c, *s.fill); }
+std::vector<std::string> tileLabels(Courseware& c, const courseware::TileFillScreen& s) { return tileLabels(c, *s.fill()); }
 
 std::vector<std::string> tileLabels(Courseware& c, const courseware::TileFill& fill) {
     std::vector<std::string> v;
@@ -289,9 +289,9 @@ void dragCard(Courseware& c, const stage::Element& card, QPointF to) {
 bool layCards(Courseware& c, const courseware::NumberCards& cards, const std::vector<std::string>& labels) {
     Shown shown(c);
     std::multimap<std::string, int> free;  // the cards by label, each label's cards in card order
-    for (int i = 0; i < cards.aNum(); ++i) free.emplace(cards.card(i)->text(), i);
+    for (int i = 0; i < cards.cardCount(); ++i) free.emplace(cards.card(i)->text(), i);
     for (size_t b = 0; b < labels.size(); ++b) {
-        if (labels[b] == "99") continue;
+        if (labels[b] == courseware::CellPile::kEmpty) continue;
         auto it = free.find(labels[b]);
         if (it == free.end()) return false;
         dragCard(c, *cards.card(it->second), cards.cell(static_cast<int>(b))->mapToWindow(QPointF(0, 0)));
@@ -303,10 +303,10 @@ bool layCards(Courseware& c, const courseware::NumberCards& cards, const std::ve
 
 std::vector<std::string> rightCards(const courseware::NumberCards& cards, const courseware::CardCheck& rule) {
     using Form = courseware::CardCheck::Form;
-    const int cells = cards.bNum();
+    const int cells = cards.cellCount();
     if (rule.form == Form::Key) return rule.key;
     std::multimap<long long, std::string> left;  // the cards not laid yet: value, label
-    for (int i = 0; i < cards.aNum(); ++i) left.emplace(stage::textToInt(cards.card(i)->text()), cards.card(i)->text());
+    for (int i = 0; i < cards.cardCount(); ++i) left.emplace(stage::textToInt(cards.card(i)->text()), cards.card(i)->text());
     std::vector<std::pair<long long, std::string>> lay;
     // Takes a card of value v from those left; false when there is none.
     auto take = [&](long long v) {
@@ -400,7 +400,7 @@ bool layCardsRight(Courseware& c, const courseware::NumberCards& cards, const co
 // Circles, with the circling pen in hand, `pick` items of each group that add up to its total.
 bool circleRight(Courseware& c, const courseware::CardPenScreen& s) {
     std::vector<std::string> chosen;
-    for (const auto& g : s.groups) {
+    for (const auto& g : s.circleGroups()) {
         std::vector<stage::Element*> items;
         for (const auto& h : g.items)
             if (h.get()) items.push_back(h.get());
@@ -447,7 +447,7 @@ bool colourSwatches(Courseware& c, const courseware::SwatchColourScreen& s) {
 // Every mc<k> joined to nc<k>.
 bool joinPairs(Courseware& c, const courseware::LineMatchScreen& s) {
     std::vector<std::string> taps;
-    for (int k = 1; k <= s.N; ++k) {
+    for (int k = 1; k <= s.pairs(); ++k) {
         taps.push_back("mc" + std::to_string(k));
         taps.push_back("nc" + std::to_string(k));
     }
@@ -457,7 +457,7 @@ bool joinPairs(Courseware& c, const courseware::LineMatchScreen& s) {
 // The dots of the key, in its order.
 bool walkPath(Courseware& c, const courseware::DotPathScreen& s) {
     std::vector<std::string> taps;
-    for (int n : s.duiArr) taps.push_back("a" + std::to_string(n));
+    for (int n : s.key()) taps.push_back("a" + std::to_string(n));
     return tapAll(c, taps);
 }
 
@@ -472,7 +472,7 @@ bool sortPieces(Courseware& c, const courseware::SortingScreen& s) {
     if (!w) return false;
     std::vector<std::pair<std::string, int>> drops;  // piece, container
     for (int i = w->first; i <= w->last; ++i)
-        for (const auto& piece : s.duiArr[i]) drops.emplace_back(piece, i);
+        for (const auto& piece : s.key(i)) drops.emplace_back(piece, i);
     for (const auto& [piece, i] : drops) {
         stage::Element* p = c.el(piece);
         stage::Element* container = s.container(i);
@@ -549,11 +549,11 @@ bool layRightAnswer(Courseware& c) {
     stage::Clip* root = c.screenRoot();
     if (!root || !root->scene()) return false;
     stage::Screen* screen = root->scene()->screen();
-    if (auto* s = dynamic_cast<courseware::TileFillScreen*>(screen)) return s->fill && layFill(c, *s->fill, s->rules);
-    if (auto* s = dynamic_cast<courseware::CardScreen*>(screen)) return layCardsRight(c, s->cards, s->rule);
+    if (auto* s = dynamic_cast<courseware::TileFillScreen*>(screen)) return s->fill() && layFill(c, *s->fill(), s->rules());
+    if (auto* s = dynamic_cast<courseware::CardScreen*>(screen)) return layCardsRight(c, s->cards(), s->rule());
     if (auto* s = dynamic_cast<courseware::CardPenScreen*>(screen)) {
         Shown shown(c);
-        return s->cards && layCardsRight(c, *s->cards, s->rule) && shown.still() && circleRight(c, *s);
+        return layCardsRight(c, s->cards(), s->rule()) && shown.still() && circleRight(c, *s);
     }
     if (dynamic_cast<courseware::RingScreen*>(screen)) return circleRings(c, root->scene()->def());
     if (auto* s = dynamic_cast<courseware::SwatchColourScreen*>(screen)) return colourSwatches(c, *s);

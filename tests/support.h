@@ -79,17 +79,17 @@ void dropPiece(Courseware& c, const stage::Element& piece, QPointF target);
 void dragTile(Courseware& c, QPointF tile, QPointF to);
 // Fills every judged cell with the given labels (by cell group, "99" leaves a cell empty) by
 // dragging tile copies; false when a label has no tile or a cell does not take it.
-bool fillWith(Courseware& c, courseware::TileFillScreen& s, const std::vector<std::vector<std::string>>& labels);
+bool fillWith(Courseware& c, const courseware::TileFillScreen& s, const std::vector<std::vector<std::string>>& labels);
 bool fillWith(Courseware& c, const courseware::TileFill& fill, const std::vector<std::vector<std::string>>& labels);
 // A right filling from the screen's rules: key entries (the first of alternatives), any other tile
 // for open cells, and addends for sum rows found within the copy limits; groups that are never
 // judged get no labels.
-std::vector<std::vector<std::string>> rightFilling(courseware::TileFillScreen& s, const std::vector<std::string>& tiles);
+std::vector<std::vector<std::string>> rightFilling(const courseware::TileFillScreen& s, const std::vector<std::string>& tiles);
 std::vector<std::vector<std::string>> rightFilling(const courseware::TileFill& fill,
                                                    const std::vector<courseware::TileFillData::Rule>& rules,
                                                    const std::vector<std::string>& tiles);
 // The labels the screen's source tiles show, in tile order.
-std::vector<std::string> tileLabels(Courseware& c, courseware::TileFillScreen& s);
+std::vector<std::string> tileLabels(Courseware& c, const courseware::TileFillScreen& s);
 std::vector<std::string> tileLabels(Courseware& c, const courseware::TileFill& fill);
 
 // ---- Number cards driven as a child would --------------------------------------------------------

@@ -330,7 +330,7 @@ TEST(ScreenData, TheSchemaNamesFileLineAndWhatIsWrong) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.data);
-        DataSchema schema = courseware::TileFillScreen::schema();
+        DataSchema schema = courseware::TileFillScreen::schema().checks();
         std::vector<Node> nodes;
         ParseError err;
         ASSERT_TRUE(parseNodes(std::string("data {\n ") + c.data + "}\n", "x.scene", nodes, err));
@@ -391,6 +391,39 @@ TEST(ScreenData, CopyRulesByIndexRange) {
     EXPECT_EQ(t.at(23).limit, 1) << "outside every range: the default";
 }
 
+// The `copies` lines read through their shared schema: what a line leaves out comes from the lines
+// without a range wherever they stand, then from the kind's own default rule.
+TEST(ScreenData, CopyLinesGiveTheirTableWhereverTheDefaultStands) {
+    struct Case {
+        const char* lines;
+        courseware::CopyRule kindDefault;
+        int index;
+        courseware::CopyRule want;
+    } cases[] = {
+        {"", {1, 1, true}, 7, {1, 1, true}},
+        {"", {1, 1, false}, 7, {1, 1, false}},
+        {"copies limit=5 scale=0.7", {1, 1, true}, 3, {5, 0.7, true}},
+        {"copies 0-8 label=yes\ncopies limit=2 scale=3", {1, 1, false}, 4, {2, 3, true}},
+        {"copies 0-8 label=yes\ncopies limit=2 scale=3", {1, 1, false}, 9, {2, 3, false}},
+        {"copies 0-8 limit=2\ncopies 5 limit=7", {1, 1, true}, 5, {7, 1, true}},
+        {"copies 0-8 limit=2\ncopies 5 limit=7", {1, 1, true}, 8, {2, 1, true}},
+        {"copies limit=2\ncopies scale=1.3", {1, 1, true}, 0, {2, 1.3, true}},
+        {"copies 19 limit=10", {1, 1, true}, 19, {10, 1, true}},
+        {"copies 19 limit=10", {1, 1, true}, 18, {1, 1, true}},
+    };
+    for (const Case& k : cases) {
+        std::vector<Node> nodes;
+        ParseError err;
+        ASSERT_TRUE(parseNodes(std::string("data {\n") + k.lines + "\n}\n", "t.scene", nodes, err)) << err.str();
+        EXPECT_TRUE(courseware::CopyTable::schema().checks().problems(nodes[0]).empty()) << k.lines;
+        auto t = courseware::CopyTable::of(courseware::CopyTable::schema().read(nodes[0]), k.kindDefault);
+        const courseware::CopyRule& r = t.at(k.index);
+        EXPECT_EQ(r.limit, k.want.limit) << k.lines << " at " << k.index;
+        EXPECT_DOUBLE_EQ(r.scale, k.want.scale) << k.lines << " at " << k.index;
+        EXPECT_EQ(r.label, k.want.label) << k.lines << " at " << k.index;
+    }
+}
+
 // ---- The fill-in machinery on real content ------------------------------------------------------
 
 namespace {
@@ -409,13 +442,13 @@ TEST(FillMachinery, ANewCopyIsAtThePointerBeforeItIsFirstPainted) {
     QPointF tile = c.at("a2");
     c.move(tile);
     c.press(tile);
-    stage::Element* copy = s->fill->newToyArr()[2].back().get();
+    stage::Element* copy = s->fill()->copies()[2].back().get();
     EXPECT_NEAR(copy->mapToWindow({0, 0}).x(), tile.x(), 1e-9) << "no frame passes with the copy at the layer's origin";
     EXPECT_NEAR(copy->mapToWindow({0, 0}).y(), tile.y(), 1e-9);
     // A release that the copy does not get (off the window) still ends its follow and drops it,
     // at the picture's edge where the pointer left it.
     c.release(QPointF(-40, 300));
-    EXPECT_FALSE(s->fill->following());
+    EXPECT_FALSE(s->fill()->following());
     EXPECT_EQ(copy->mapToWindow({0, 0}), QPointF(0, 300));
     c.move(QPointF(700, 500));
     c.advance(100);
@@ -432,15 +465,15 @@ TEST(FillMachinery, ADraggedCopyWhoseReleaseItMissesIsDroppedWhereItLies) {
     c.move(cell);
     c.advance(50);
     c.release(cell);
-    ASSERT_EQ(s->fill->cellText(0, 1), "3");
-    stage::Element* copy = s->fill->recordOf(0, 1);
+    ASSERT_EQ(s->fill()->cellText(0, 1), "3");
+    stage::Element* copy = s->fill()->recordOf(0, 1);
     ASSERT_NE(copy, nullptr);
     // Dragged off the window and released there: the copy never gets the release itself.
     c.move(cell);
     c.press(cell);
     c.move(QPointF(1300, 300));
     c.release(QPointF(1300, 300));
-    EXPECT_EQ(s->fill->cellText(0, 1), "99") << "its cell is freed";
+    EXPECT_EQ(s->fill()->cellText(0, 1), "99") << "its cell is freed";
     EXPECT_EQ(c.stage->dragged(), nullptr) << "the drag has ended";
     QPointF lies = copy->mapToWindow({0, 0});
     c.move(QPointF(600, 400));
@@ -462,16 +495,16 @@ TEST(FillMachinery, TheCoveredCopyRuleOnARealScreen) {
     };
     dropOn("a4", "sa0");  // "5"
     dropOn("a3", "sa0");  // "4" over it
-    EXPECT_EQ(s->fill->cellText(0, 0), "4");
+    EXPECT_EQ(s->fill()->cellText(0, 0), "4");
     // The child drags the "4" away: the "5" shows on the cell, and the cell reads it.
     QPointF on = c.el("sa0")->mapToWindow({0, 0});
     c.move(on);
     c.press(on);
     c.move(QPointF(640, 600));
     c.release(QPointF(640, 600));
-    EXPECT_EQ(s->fill->cellText(0, 0), "5");
+    EXPECT_EQ(s->fill()->cellText(0, 0), "5");
     // Now the cell is judged by what it shows: the "5" is wrong for 13 = 10 + 3.
-    EXPECT_FALSE(s->jisuan());
+    EXPECT_FALSE(s->judgeCells());
 }
 
 // ---- Feedback movies speak ---------------------------------------------------------------------

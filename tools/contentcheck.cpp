@@ -231,6 +231,7 @@ int main(int argc, char** argv) {
         unspoken += skipped;
         timing(contentrules::longInstructions(*def, contentrules::wavSeconds));
         report(contentrules::offPalette(*def, palette));
+        report(contentrules::colouredSigns(*def));
         // Run the scene's set-up: the screen reports every element or sound it cannot find.
         h.clearDebug();
         h.load(path);

@@ -467,6 +467,25 @@ std::vector<std::string> offPalette(const stage::SceneDef& def, const Palette& p
     return out;
 }
 
+std::vector<std::string> colouredSigns(const stage::SceneDef& def) {
+    std::vector<std::string> out;
+    if (!def.root) return out;
+    const QColor dark(0x2B, 0x2B, 0x2B);
+    std::set<std::string> said;
+    std::set<const stage::SymbolDef*> seen;
+    eachDef(def, *def.root, seen, [&](const stage::ElementDef& e) {
+        if (e.kind != stage::ElementDef::Kind::Text || !e.text) return;
+        QString sign = QString::fromStdString(*e.text).trimmed();
+        if (sign.size() != 1 || !QString("+-=<>").contains(sign[0])) return;
+        if (e.textStyle.color.rgb() == dark.rgb()) return;
+        std::string at = where(e.sourceFile, e.line);
+        if (said.insert(at).second)
+            out.push_back(at + ": the sign \"" + sign.toStdString() + "\" is drawn in " + hex(e.textStyle.color) +
+                          "; a sign is dark #2B2B2B");
+    });
+    return out;
+}
+
 std::vector<std::string> crowdedTrays(stage::Headless& h, const std::string& sceneFile) {
     std::vector<std::string> out;
     stage::Clip* root = h.top() ? h.top()->contentRoot() : nullptr;

@@ -1,7 +1,7 @@
 // Rules that every scene of the content must keep beyond parsing and binding: what a child can
 // press, how pictures are drawn, how stories keep step with their words, how long a spoken
 // instruction runs, how big a child's answer reads, which colours pens and ink take, where a pen
-// tray takes the press, and where coins and sign cards come from. `contentcheck` runs them over
+// tray takes the press, where coins and sign cards come from, and how signs are drawn. `contentcheck` runs them over
 // every scene; tests run them on fixtures.
 // Each rule returns one message per problem, naming the file and line (or the element).
 #pragma once
@@ -100,6 +100,11 @@ std::vector<std::string> crowdedTrays(stage::Headless& h, const std::string& sce
 // is a shared library symbol, or a symbol of the scene that places the library's card. Runs on
 // the scene loaded in `h`.
 std::vector<std::string> ownCoinsAndSigns(stage::Headless& h);
+
+// Rule 9: a sign written on its own (a text that is just + - = < >) is dark #2B2B2B, as every sign
+// is: in the scene and in every symbol it places. A sum may take a place value's colour; a lone
+// sign never does.
+std::vector<std::string> colouredSigns(const stage::SceneDef& def);
 
 // The content path of every scene in a content folder ("menu/lession7/tiandi1"), sorted.
 std::vector<std::string> scenePaths(const std::string& contentRoot);

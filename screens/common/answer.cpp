@@ -5,8 +5,8 @@
 
 namespace courseware {
 
-const char* const AnswerCheck::dui[4] = {"menu/dui1", "menu/dui2", "menu/dui3", "menu/dui4"};
-const char* const AnswerCheck::cuo[2] = {"menu/cuo1", "menu/cuo2"};
+const char* const AnswerCheck::kRightMovies[4] = {"menu/dui1", "menu/dui2", "menu/dui3", "menu/dui4"};
+const char* const AnswerCheck::kWrongMovies[2] = {"menu/cuo1", "menu/cuo2"};
 
 AnswerCheck::AnswerCheck(BaseScreen& s) : screen_(s) {}
 
@@ -17,22 +17,23 @@ int AnswerCheck::pick(double u, bool right) {
 
 void AnswerCheck::disable() { screen_.need("da").setEnabled(false); }
 
-void AnswerCheck::panduan(const std::function<bool()>& routine) {
+void AnswerCheck::judge(const std::function<bool()>& routine) {
     if (busy_) return;  // da is disabled while a check runs
     disable();
-    flag = routine();
-    R_W = flag ? "dui" : "cuo";
-    if (beforeMovie) beforeMovie(R_W == "dui");
-    playMovie(R_W == "dui");
+    decide(routine());  // flag
 }
 
-void AnswerCheck::panduan(const std::function<bool()>& routine, const std::function<bool()>& extra) {
+void AnswerCheck::judge(const std::function<bool()>& routine, const std::function<bool()>& extra) {
     if (busy_) return;
     disable();
-    flag = routine();
-    R_W = flag && extra() ? "dui" : "cuo";
-    if (beforeMovie) beforeMovie(R_W == "dui");
-    playMovie(R_W == "dui");
+    const bool right = routine();
+    decide(right && extra());
+}
+
+void AnswerCheck::decide(bool right) {
+    verdict_ = right ? "dui" : "cuo";
+    if (beforeMovie) beforeMovie(right);
+    playMovie(right);
 }
 
 void AnswerCheck::playMovie(bool right) {
@@ -40,46 +41,46 @@ void AnswerCheck::playMovie(bool right) {
     disable();
     screen_.debug(right ? "dui" : "cuo");
     int i = pick(screen_.stage().random().next(), right);
-    url_ = right ? dui[i] : cuo[i];
-    ld_ = std::make_shared<stage::Holder>(screen_.stage());
-    ld_->setName("feedback");
-    ld_->setScene(&screen_.instance());
-    ld_->load(url_);
-    screen_.root().addChild(ld_);
-    ld_->setCompletion([this] { com(); });
+    moviePath_ = right ? kRightMovies[i] : kWrongMovies[i];
+    movieHolder_ = std::make_shared<stage::Holder>(screen_.stage());
+    movieHolder_->setName("feedback");
+    movieHolder_->setScene(&screen_.instance());
+    movieHolder_->load(moviePath_);
+    screen_.root().addChild(movieHolder_);
+    movieHolder_->setCompletion([this] { onMovieLoaded(); });
     // A movie that cannot be loaded still ends the check.
-    std::weak_ptr<stage::Element> h = ld_;
+    std::weak_ptr<stage::Element> h = movieHolder_;
     screen_.after(0, [this, h] {
         // The load runs as posted events; by now it has either built the movie or failed.
         auto held = h.lock();
-        if (!held || held != ld_) return;
-        if (!ld_->loading() && !ld_->holdsScene()) {
-            screen_.debug("the feedback movie '" + url_ + "' could not be shown");
+        if (!held || held != movieHolder_) return;
+        if (!movieHolder_->loading() && !movieHolder_->holdsScene()) {
+            screen_.debug("the feedback movie '" + moviePath_ + "' could not be shown");
             end();
         }
     });
 }
 
-void AnswerCheck::com() {
-    if (!ld_) return;
-    ld_->clearCompletion();
-    mc_ = ld_->contentRoot();
-    if (!tick_.connected()) tick_ = screen_.onEnterFrame([this] { enterF(); });
+void AnswerCheck::onMovieLoaded() {
+    if (!movieHolder_) return;
+    movieHolder_->clearCompletion();
+    movie_ = movieHolder_->contentRoot();
+    if (!tick_.connected()) tick_ = screen_.onEnterFrame([this] { watchMovie(); });
 }
 
-void AnswerCheck::enterF() {
-    if (!mc_ || !ld_ || mc_->currentFrame() != mc_->totalFrames()) return;
+void AnswerCheck::watchMovie() {
+    if (!movie_ || !movieHolder_ || movie_->currentFrame() != movie_->totalFrames()) return;
     end();
 }
 
 void AnswerCheck::end() {
     tick_.disconnect();
-    if (ld_) {
-        ld_->unload();
-        ld_->removeFromParent();
-        ld_.reset();
+    if (movieHolder_) {
+        movieHolder_->unload();
+        movieHolder_->removeFromParent();
+        movieHolder_.reset();
     }
-    mc_ = nullptr;
+    movie_ = nullptr;
     busy_ = false;
     screen_.need("da").setEnabled(true);
 }

@@ -14,38 +14,41 @@ class AnswerCheck {
 public:
     explicit AnswerCheck(BaseScreen& s);
 
-    // Plain form: `routine` is the check routine (jisuan) and returns flag.
-    void panduan(const std::function<bool()>& routine);
-    // Extra condition: right only if the routine's flag is true and `extra` holds.
-    void panduan(const std::function<bool()>& routine, const std::function<bool()>& extra);
+    // Judges the screen (panduan): `routine` is the screen's check routine (its jisuan), whose
+    // result is the verdict; then the movie for it plays.
+    void judge(const std::function<bool()>& routine);
+    // The same with an extra condition: right only if the routine says so and `extra` holds.
+    void judge(const std::function<bool()>& routine, const std::function<bool()>& extra);
     // Disables `da` (the first step of every form; some routines do it themselves).
     void disable();
-    // Plays the movie for a verdict, the completion wired inside (duiFun, cuoFun).
-    void duiFun() { playMovie(true); }
-    void cuoFun() { playMovie(false); }
+    // Plays the movie for a verdict, the completion wired inside (duiFun: true, cuoFun: false).
     void playMovie(bool right);
 
-    bool flag = false;
-    std::string R_W;
-    // Run by panduan with the verdict (true: "dui") after the check routine, before the movie
+    // Run by judge with the verdict (true: "dui") after the check routine, before the movie
     // starts (a screen whose cells answer the verdict with animations of their own).
     std::function<void(bool right)> beforeMovie;
-    bool checking() const { return busy_; }
-    stage::Holder* holder() const { return ld_.get(); }
 
-    static const char* const dui[4];
-    static const char* const cuo[2];
+    // The latest verdict, "dui" or "cuo" (R_W); empty before the first check.
+    const std::string& verdict() const { return verdict_; }
+    bool checking() const { return busy_; }
+    stage::Holder* holder() const { return movieHolder_.get(); }
+
+    // The feedback movies (dui, cuo).
+    static const char* const kRightMovies[4];
+    static const char* const kWrongMovies[2];
     // The movie a uniform number picks: u * 3 (right) or u * 1 (wrong), halves rounding up.
     static int pick(double u, bool right);
 
 private:
-    void com();
-    void enterF();
+    void decide(bool right);
+    void onMovieLoaded();  // com
+    void watchMovie();     // enterF
     void end();
     BaseScreen& screen_;
-    std::shared_ptr<stage::Holder> ld_;
-    std::string url_;
-    stage::Clip* mc_ = nullptr;
+    std::string verdict_;
+    std::shared_ptr<stage::Holder> movieHolder_;  // ld
+    std::string moviePath_;
+    stage::Clip* movie_ = nullptr;  // mc
     stage::ScopedConnection tick_;
     bool busy_ = false;
 };

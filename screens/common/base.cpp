@@ -8,7 +8,7 @@ namespace courseware {
 
 stage::Element* BaseScreen::el(const std::string& path) const {
     stage::Element* e = find(path);
-    if (!e) debug(file() + ": the screen needs an element '" + path + "'");
+    if (!e) problem("the screen needs an element '" + path + "'");
     return e;
 }
 
@@ -20,7 +20,7 @@ stage::Element& BaseScreen::need(const std::string& path) const {
 stage::Clip& BaseScreen::needClip(const std::string& path) const {
     stage::Element* e = el(path);
     if (e && e->kind() == stage::Element::Kind::Clip) return static_cast<stage::Clip&>(*e);
-    if (e) debug(file() + ": the element '" + path + "' is not a clip");
+    if (e) problem("the element '" + path + "' is not a clip");
     return standIn(path);
 }
 
@@ -93,6 +93,8 @@ Navigation* BaseScreen::nav() const {
 void BaseScreen::problem(int line, const std::string& what) const {
     debug(file() + ":" + std::to_string(line) + ": " + what);
 }
+
+void BaseScreen::problem(const std::string& what) const { debug(file() + ": " + what); }
 
 void BaseScreen::refuse(int line, const std::string& what) const {
     scene_.refuse(file() + ":" + std::to_string(line) + ": " + what);

@@ -66,6 +66,9 @@ public:
     void debug(const std::string& s) const { scene_.debug(s); }
     // A content problem: "FILE:LINE: what" on the debug output (the content check fails on it).
     void problem(int line, const std::string& what) const;
+    // A content problem of the scene as a whole, or of an element, that no data line stands for:
+    // "FILE: what".
+    void problem(const std::string& what) const;
     // A content problem that leaves the screen unable to work as its content means (its answer can
     // never be right, an element its data names is missing): "FILE:LINE: what", and the scene
     // does not start.

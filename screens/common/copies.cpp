@@ -8,33 +8,34 @@ const CopyRule& CopyTable::at(int index) const {
     return dflt_;
 }
 
-CopyTable CopyTable::read(const BaseScreen& s, CopyRule dflt) {
-    auto apply = [&s](const stage::Node& n, CopyRule r) {
-        r.limit = s.dataInt(n, "limit", r.limit);
-        r.scale = s.dataNumber(n, "scale", r.scale);
-        r.label = s.dataSwitch(n, "label", r.label);
+const stage::Schema<CopyLines>& CopyTable::schema() {
+    static const stage::Schema<CopyLines> schema = [] {
+        using Line = CopyLines::Line;
+        stage::Schema<CopyLines> d("the copy rules");
+        d.lines("copies", &CopyLines::lines)
+            .arg(&Line::range, value::span(0, 999))
+            .prop("limit", &Line::limit, value::integer(1, 999))
+            .prop("scale", &Line::scale, value::number(0.05, 20))
+            .prop("label", &Line::label, value::yesno());
+        return d;
+    }();
+    return schema;
+}
+
+CopyTable CopyTable::of(const CopyLines& lines, CopyRule dflt) {
+    auto apply = [](const CopyLines::Line& l, CopyRule r) {
+        r.limit = l.limit.value_or(r.limit);
+        r.scale = l.scale.value_or(r.scale);
+        r.label = l.label.value_or(r.label);
         return r;
     };
     // The default first, so that ranged lines take what they leave out from it wherever it stands.
-    for (const stage::Node* n : s.dataAll("copies"))
-        if (n->args.empty()) dflt = apply(*n, dflt);
+    for (const auto& l : lines.lines)
+        if (!l.range) dflt = apply(l, dflt);
     CopyTable t(dflt);
-    for (const stage::Node* n : s.dataAll("copies")) {
-        if (n->args.empty()) continue;
-        auto [from, to] = stage::readSpan(n->args[0].text);
-        t.add(from, to, apply(*n, dflt));
-    }
+    for (const auto& l : lines.lines)
+        if (l.range) t.add(l.range->from, l.range->to, apply(l, dflt));
     return t;
-}
-
-void CopyTable::declare(stage::DataSchema& d) {
-    using V = stage::ValueSpec;
-    d.line("copies")
-        .many()
-        .arg(V::span(0, 999))
-        .prop("limit", V::integer(1, 999))
-        .prop("scale", V::number(0.05, 20))
-        .prop("label", V::yesno());
 }
 
 }  // namespace courseware

@@ -12,6 +12,7 @@
 //   sum b 13                         (row b: the last cell shows 13, the others add up to it)
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,22 +21,64 @@
 
 namespace courseware {
 
+// The machinery's lines as the scene gives them (the defaults are the schema's).
+struct TileFillLines {
+    struct Tiles {
+        int count{};
+        std::string prefix;
+        // The labels as written ("index+1", "28 29 30 31"), or `scene`: the scene's own.
+        stage::Given<std::vector<std::string>> labels;
+        stage::At at;
+    };
+    struct Cells {
+        std::optional<std::string> rows, prefix;  // exactly one of them
+        int from{}, count{}, pass{};
+        stage::At at;
+    };
+    Tiles tiles;
+    std::vector<Cells> cells;
+    DropRule rule{};
+    DropMode mode{};
+    std::string traced;  // the rows (or the list) whose drops write "aa"
+};
+
+// The `key` and `sum` lines as the scene gives them.
+struct CellRuleLines {
+    struct Key {
+        std::string cells;                               // the group's row letter or prefix
+        stage::Given<std::vector<std::string>> entries;  // one per cell
+        stage::At at;
+    };
+    struct Sum {
+        std::string cells;
+        stage::Given<int> total;  // compared as the label the last cell shows, as written
+        stage::At at;
+    };
+    std::vector<Key> keys;
+    std::vector<Sum> sums;
+};
+
 struct TileFillData {
     struct Rule {
         std::vector<std::string> key;  // key check ("*" open)
         std::string total;             // sum check when not empty
     };
 
+    // The lines that set up the machinery (`tiles`, `cells`, `drop`, `trace`, with the copy rules),
+    // a shared part of the schemas of the kinds that fill cells with tile copies.
+    static const stage::Schema<TileFillLines>& schema();
+    // The `key` and `sum` lines, the shared part of the kinds that judge cells by them.
+    static const stage::Schema<CellRuleLines>& rulesSchema();
+    // The same lines in a schema that a kind declares by hand.
+    static void declare(stage::DataSchema& d) { d.merge(schema().checks()); }
+    static void declareRules(stage::DataSchema& d) { d.merge(rulesSchema().checks()); }
+
     // Reads the machinery's parameters from a screen's data (shared by every kind that fills
     // cells with tile copies, and by the data tests).
     static TileFillParams params(const BaseScreen& s);
-    // Declares the data lines params() reads.
-    static void declare(stage::DataSchema& d);
-    // The rules of the cell groups from the `key` and `sum` lines, their declaration, and the
-    // check that judges the cells by them (shared with kinds that judge tile cells beside
-    // something else).
+    // The rules of the cell groups from the `key` and `sum` lines, and the check that judges the
+    // cells by them (shared with kinds that judge tile cells beside something else).
     static std::vector<Rule> readRules(const BaseScreen& s, const TileFill& fill);
-    static void declareRules(stage::DataSchema& d);
     // Refuses a screen whose rules can never be met with what it gives: an element its data names
     // that is not there, a key entry or sum that no tile carries, judged cells without a rule, one
     // label wanted on more cells at once than the copy limits of its tiles give copies.

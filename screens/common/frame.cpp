@@ -90,25 +90,20 @@ void CommonFrame::wire(std::function<void()> restart, std::function<void()> answ
         screen_.onClick(g, [this, ketang](stage::Element& b) {  // nextF, fanyeFun
             int page = BaseScreen::numberAfter(b.name(), 1);
             Navigation* n = screen_.nav();
+            if (!n) return;
             if (ketang) {
-                ketangID = page;
-                if (n) {
-                    n->setField(Field::ketangID, page);
-                    n->ketangLoader();
-                }
+                n->setField(Field::ketangID, page);
+                n->ketangLoader();
             } else {
-                tiandiID = page;
-                if (n) {
-                    n->setField(Field::tiandiID, page);
-                    n->tiandiLoader();
-                }
+                n->setField(Field::tiandiID, page);
+                n->tiandiLoader();
             }
         });
     }
-    sd_ = cfg_.narration;
-    if (!screen_.instance().hasSound(sd_))
-        screen_.debug(screen_.instance().def().sourceFile + ": the narration '" + sd_ + "' is not in the scene");
-    if (cfg_.entry) sc = screen_.play("title_sond");
+    narration_ = cfg_.narration;
+    if (!screen_.instance().hasSound(narration_))
+        screen_.problem("the narration '" + narration_ + "' is not in the scene");
+    if (cfg_.entry) channel_ = screen_.play("title_sond");
     if (cfg_.wireFrame <= 1) {
         wireNow(std::move(restart), std::move(answer));
     } else {
@@ -123,21 +118,21 @@ void CommonFrame::wireNow(std::function<void()> restart, std::function<void()> a
     screen_.onClick(screen_.need("_back"), [this](stage::Element&) {  // backF
         if (Navigation* n = screen_.nav()) n->caidanLoader();
     });
-    screen_.onClick(screen_.need("title_btn"), [this](stage::Element&) { titleF(); });
+    screen_.onClick(screen_.need("title_btn"), [this](stage::Element&) { toggleNarration(); });
     if (restart) screen_.onClick(screen_.need("restart"), [restart](stage::Element&) { restart(); });
     if (answer) screen_.onClick(screen_.need("da"), [answer](stage::Element&) { answer(); });
 }
 
-void CommonFrame::titleF() {
+void CommonFrame::toggleNarration() {
     stage::Clip& t = screen_.needClip("title_btn");
-    if (cfg_.toggle == Toggle::StopFirst) screen_.stopSound(sc);
+    if (cfg_.toggle == Toggle::StopFirst) screen_.stopSound(channel_);
     if (cfg_.toggle == Toggle::StopAll) screen_.stopAllSounds();
     if (t.currentFrame() == 1) {
         t.gotoAndStop(2);
         if (cfg_.toggle == Toggle::Traced) screen_.debug("aa");
-        sc = screen_.play(sd_);
+        channel_ = screen_.play(narration_);
     } else {
-        screen_.stopSound(sc);
+        screen_.stopSound(channel_);
         t.gotoAndStop(1);
     }
 }

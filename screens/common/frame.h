@@ -62,20 +62,19 @@ public:
 
     // Wires the frame; `restart` and `answer` are the screen kind's handlers (or none).
     void wire(std::function<void()> restart = {}, std::function<void()> answer = {});
-    // The narration toggle.
-    void titleF();
-    // The screen's one channel: the sound the screen's code started last.
-    stage::ChannelId sc = 0;
-    // Plays a sound into sc (without stopping the one sc held).
-    void playIntoChannel(const std::string& sound) { sc = screen_.play(sound); }
-
-    int ketangID = 0, tiandiID = 0;
+    // The screen's one channel (sc): the sound the screen's code started last.
+    stage::ChannelId channel() const { return channel_; }
+    // Plays a sound into the channel (without stopping the one it held).
+    void playIntoChannel(const std::string& sound) { channel_ = screen_.play(sound); }
 
 private:
+    // A press on the narration toggle (titleF).
+    void toggleNarration();
     void wireNow(std::function<void()> restart, std::function<void()> answer);
     BaseScreen& screen_;
     FrameConfig cfg_;
-    std::string sd_;  // the narration's sound name
+    stage::ChannelId channel_ = 0;
+    std::string narration_;  // the narration's sound name (sd)
     bool wired_ = false;
 };
 

@@ -15,29 +15,22 @@ public:
 
 private:
     void wire() override {
-        if (single_) {
-            pens.add(s_.need("mcPen"), 0);
+        if (data_.single) {
+            pens_.add(s_.need("mcPen"), 0);
         } else {
-            for (int k = 1; k <= count_; ++k) pens.add(s_.need("mcPen" + std::to_string(k)), k);
+            for (int k = 1; k <= data_.count; ++k) pens_.add(s_.need("mcPen" + std::to_string(k)), k);
         }
-        pens.wire([this](int n) { penChoose(n); });
+        pens_.wire([this](int n) { onPenClicked(n); });
         stage::Element& bg = s_.need("bg");
         wiring_.push_back(s_.onPress(bg, [this](stage::Element&) { down(); }));              // biDown
         wiring_.push_back(s_.onMove(bg, [this](stage::Element&) { moved(false); }));         // biMove
         wiring_.push_back(s_.onWindow(stage::PointerType::Release, [this] { up(); }));       // biUp
     }
-    void penChoose(int n) {
-        if (single_) pens.take(n);
-        else pens.pick(n);
+    void onPenClicked(int n) {  // penChoose
+        if (data_.single) pens_.take(n);
+        else pens_.pick(n);
     }
-    void restartPen() override {
-        if (restart_ == Restart::Home) {
-            pens.sendHome();
-            pens.stopFollow();
-        } else if (restart_ == Restart::PutDown) {
-            pens.putDown();
-        }
-    }
+    void restartPen() override { pens_.restart(data_.restart); }
 };
 
 // The one pen `mcPen`; a stroke starts on `mcBoard` and goes anywhere over the screen.
@@ -47,8 +40,8 @@ public:
 
 private:
     void wire() override {
-        pens.add(s_.need("mcPen"), 0);
-        pens.wire([this](int n) { pens.take(n); });  // penChoose
+        pens_.add(s_.need("mcPen"), 0);
+        pens_.wire([this](int n) { pens_.take(n); });  // penChoose
         wiring_.push_back(s_.onPress(s_.need("mcBoard"), [this](stage::Element&) { down(); }));  // pendown
         wiring_.push_back(s_.onScreen(stage::PointerType::Move, [this] { moved(false); }));      // moveF
         wiring_.push_back(s_.onWindow(stage::PointerType::Release, [this] { up(); }));           // penup
@@ -62,105 +55,105 @@ public:
 
 private:
     void wire() override {
-        sp_->setMask(&s_.need("ss"));
-        pens.add(s_.need("_pen"), 0);
-        pens.wire([this](int n) { penchange(n); });
-        if (tray_) wiring_.push_back(s_.onClick(s_.need("kuang"), [this](stage::Element&) { pens.putDown(); }));  // fangxia
+        ink_->setMask(&s_.need("ss"));
+        pens_.add(s_.need("_pen"), 0);
+        pens_.wire([this](int n) { onPenClicked(n); });
+        if (data_.tray) wiring_.push_back(s_.onClick(s_.need("kuang"), [this](stage::Element&) { pens_.putDown(); }));  // fangxia
         wiring_.push_back(s_.onWindow(stage::PointerType::Press, [this] { down(); }));    // downF2
         wiring_.push_back(s_.onWindow(stage::PointerType::Release, [this] { up(); }));    // upF2
         wiring_.push_back(s_.onWindow(stage::PointerType::Move, [this] { moved(true); }));  // moveF2
     }
     // The pen takes the stacking place the ink layer holds now: each pick-up puts it directly
     // above the ink, then directly below it, and so on.
-    void penchange(int n) {
-        stage::Element* pen = pens.pen(n);
-        if (pen && pen->parent() && pen->parent() == sp_->parent()) pen->parent()->moveToIndexOf(pen, sp_.get());
-        pens.take(n, PenSet::Raise::Keep);
+    void onPenClicked(int n) {  // penchange
+        stage::Element* pen = pens_.pen(n);
+        if (pen && pen->parent() && pen->parent() == ink_->parent()) pen->parent()->moveToIndexOf(pen, ink_.get());
+        pens_.take(n, PenSet::Raise::Keep);
     }
 };
 
 }  // namespace
 
-FreehandPen::FreehandPen(BaseScreen& s, Kind kind) : pens(s), s_(s), kind_(kind) {}
+FreehandPen::FreehandPen(BaseScreen& s, Kind kind) : s_(s), pens_(s) { data_.kind = kind; }
 
-void FreehandPen::declare(stage::DataSchema& d) {
-    using V = stage::ValueSpec;
-    d.line("pen")
-        .arg(V::choice({"background", "board", "masked"}))
-        .requireArgs(1)
-        .prop("count", V::integer(1, 9))
-        .prop("single", V::yesno())
-        .prop("colours", V::numberList(9, 0, 0xFFFFFF), true)
-        .prop("width", V::number(1, 100), true)
-        .prop("restart", V::choice({"home", "putdown", "keep"}))
-        .prop("tray", V::yesno());
+const stage::Schema<FreehandPen::Data>& FreehandPen::schema() {
+    static const stage::Schema<Data> schema = [] {
+        stage::Schema<Data> s("the freehand pen");
+        s.line("pen")
+            .arg(&Data::kind,
+                 value::choice<Kind>({{"background", Kind::Background}, {"board", Kind::Board}, {"masked", Kind::Masked}}),
+                 Kind::Board, stage::required)
+            .prop("count", &Data::count, value::integer(1, 9), 1)
+            .prop("single", &Data::single, value::yesno(), false)
+            .prop("colours", &Data::colours, value::numberList(9, 0, 0xFFFFFF), std::vector<int>{0x000000}, stage::required)
+            .prop("width", &Data::width, value::number(1, 100), 3, stage::required)
+            .prop("restart", &Data::restart,
+                  value::choice<PenSet::AtRestart>({{"home", PenSet::AtRestart::Home},
+                                                    {"putdown", PenSet::AtRestart::PutDown},
+                                                    {"keep", PenSet::AtRestart::Keep}}),
+                  PenSet::AtRestart::Keep)
+            .prop("tray", &Data::tray, value::yesno(), false)
+            .at(&Data::at);
+        return s;
+    }();
+    return schema;
 }
 
 std::unique_ptr<FreehandPen> FreehandPen::fromData(BaseScreen& s) {
-    const stage::Node& n = s.data("pen");
-    std::string kind = n.args.empty() ? "" : n.args[0].text;
+    Data d = s.read(schema());
+    if (!d.at) s.problem(d.at.line, "the screen needs a 'pen' line: pen background|board|masked");
     std::unique_ptr<FreehandPen> p;
-    if (kind == "background") p = std::make_unique<BackgroundPen>(s);
-    else if (kind == "masked") p = std::make_unique<MaskedPen>(s);
-    else {
-        if (kind != "board") s.problem(n.line, "the screen needs a 'pen' line: pen background|board|masked");
-        p = std::make_unique<BoardPen>(s);
-    }
-    p->read();
+    if (d.kind == Kind::Background) p = std::make_unique<BackgroundPen>(s);
+    else if (d.kind == Kind::Masked) p = std::make_unique<MaskedPen>(s);
+    else p = std::make_unique<BoardPen>(s);
+    p->read(std::move(d));
     return p;
 }
 
-void FreehandPen::read() {
-    const stage::Node& n = s_.data("pen");
-    for (const auto& w : BaseScreen::words(s_.dataText(n, "colours", "0x000000")))
-        colours_.push_back(QColor::fromRgb(static_cast<QRgb>(stage::toInt(stage::textToNumber(w), 0, 0xFFFFFF))));
-    width_ = s_.dataNumber(n, "width", 3);
-    std::string r = s_.dataText(n, "restart", "keep");
-    restart_ = r == "home" ? Restart::Home : r == "putdown" ? Restart::PutDown : Restart::Keep;
-    tray_ = s_.dataSwitch(n, "tray", false);
-    single_ = s_.dataSwitch(n, "single", false);
-    count_ = s_.dataInt(n, "count", 1);
+void FreehandPen::read(Data d) {
+    data_ = std::move(d);
+    for (int rgb : data_.colours) colours_.push_back(QColor::fromRgb(static_cast<QRgb>(rgb)));
     // One colour per pen: a background pen numbered k draws in colour k; the others in the first.
-    size_t want = kind_ == Kind::Background && !single_ ? static_cast<size_t>(count_) : 1;
+    size_t want = data_.kind == Kind::Background && !data_.single ? static_cast<size_t>(data_.count) : 1;
     if (colours_.size() != want)
-        s_.problem(n.line, "the pen line gives " + std::to_string(colours_.size()) + " colours for " +
-                               std::to_string(want) + (want == 1 ? " pen" : " pens"));
+        s_.problem(data_.at.line, "the pen line gives " + std::to_string(colours_.size()) + " colours for " +
+                                      std::to_string(want) + (want == 1 ? " pen" : " pens"));
     while (colours_.size() < want) colours_.push_back(Qt::black);
 }
 
 void FreehandPen::setup() {
-    sp_ = s_.addInk("sp");
+    ink_ = s_.addInk("sp");
     for (const char* name : kControls)
-        if (stage::Element* c = s_.find(name)) sp_->letThrough(*c);
+        if (stage::Element* c = s_.find(name)) ink_->letThrough(*c);
     wire();
 }
 
-void FreehandPen::restartF() {
-    if (sp_) sp_->clear();
+void FreehandPen::restart() {
+    if (ink_) ink_->clear();
     restartPen();
 }
 
 QColor FreehandPen::colour() const {
     // The single background pen and the board and masked pens have one colour; numbered pens
     // draw in the colour of the pen picked last.
-    size_t i = kind_ == Kind::Background && !single_ && pens.penID > 0 ? static_cast<size_t>(pens.penID - 1) : 0;
+    size_t i = data_.kind == Kind::Background && !data_.single && pens_.penID > 0 ? static_cast<size_t>(pens_.penID - 1) : 0;
     return i < colours_.size() ? colours_[i] : QColor(Qt::black);
 }
 
-void FreehandPen::down() {
-    isDown = true;
-    old = s_.pointer();
+void Stroke::moveTo(QPointF to, stage::Ink* ink, bool draws, double width, const QColor& colour) {
+    if (draws && on_ && ink) {
+        ink->lineStyle(width, colour);
+        ink->moveTo(last_);
+        ink->lineTo(to);
+    }
+    last_ = to;
 }
 
+void FreehandPen::down() { stroke_.start(s_.pointer()); }
+
 void FreehandPen::moved(bool alwaysFollow) {
-    if (!pens.isPen && !alwaysFollow) return;
-    QPointF p = s_.pointer();
-    if (pens.isPen && isDown && sp_) {
-        sp_->lineStyle(width_, colour());
-        sp_->moveTo(old);
-        sp_->lineTo(p);
-    }
-    old = p;
+    if (!pens_.isPen && !alwaysFollow) return;
+    stroke_.moveTo(s_.pointer(), ink_.get(), pens_.isPen, data_.width, colour());
 }
 
 }  // namespace courseware

@@ -1,7 +1,8 @@
-// The freehand pens. A pen picked up with a click follows the pointer with its tip (its origin);
-// while the button is held, each pointer move draws one straight, opaque, round-ended segment from
-// the last point to the pointer into the screen's ink layer `sp`. The three pens differ in where a
-// stroke may start and go, and in how they are picked up and put down:
+// The freehand pens, and the stroke engine that they and the drawing board draw with. A pen picked
+// up with a click follows the pointer with its tip (its origin); while the button is held, each
+// pointer move draws one straight, opaque, round-ended segment from the last point to the pointer
+// into the screen's ink layer `sp` (Stroke). The three pens differ in where a stroke may start and
+// go, and in how they are picked up and put down:
 //
 //   background pen  pens `mcPen1`..`mcPen<P>` (or the one pen `mcPen`), one ink colour each; a
 //                   stroke starts and goes only where the background `bg` itself takes the press
@@ -36,33 +37,68 @@
 
 namespace courseware {
 
+// The one stroke engine of every pen that draws into ink (the freehand pens, the drawing board):
+// a press starts a stroke at the pointer; each pointer move while the stroke is on and the pen
+// draws gives one straight, opaque, round-ended segment from the last point to the pointer, which
+// then becomes the last point; a release ends the stroke.
+class Stroke {
+public:
+    void start(QPointF at) {
+        on_ = true;
+        last_ = at;
+    }
+    // The pointer at `to`: a segment into `ink` in `width` and `colour` while the stroke is on and
+    // `draws`; `to` is the last point from now on.
+    void moveTo(QPointF to, stage::Ink* ink, bool draws, double width, const QColor& colour);
+    void end() { on_ = false; }
+    bool on() const { return on_; }
+
+private:
+    bool on_ = false;
+    QPointF last_;  // oldX, oldY
+};
+
 class FreehandPen {
 public:
     enum class Kind { Background, Board, Masked };
-    enum class Restart { Home, PutDown, Keep };
 
-    explicit FreehandPen(BaseScreen& s, Kind kind);
+    FreehandPen(BaseScreen& s, Kind kind);
     virtual ~FreehandPen() = default;
+
+    // The `pen` line as the scene gives it.
+    struct Data {
+        Kind kind{};
+        int count{};
+        bool single{};
+        std::vector<int> colours;  // 0xRRGGBB each
+        double width{};
+        PenSet::AtRestart restart{};
+        bool tray{};
+        stage::At at;  // false while the screen has no `pen` line
+    };
+    // The `pen` line, a part of the data of every screen kind with a freehand pen.
+    static const stage::Schema<Data>& schema();
+    // The same line for a kind that declares its data by hand.
+    static void declare(stage::DataSchema& d) { d.merge(schema().checks()); }
 
     // The pen the screen's `pen` line asks for (a content error and a board pen when it has none).
     static std::unique_ptr<FreehandPen> fromData(BaseScreen& s);
-    static void declare(stage::DataSchema& d);
 
     // Creates the ink layer `sp` on top of the screen and wires the pen and its strokes.
     void setup();
     // Restart: the ink is cleared; what happens to the pen is the pen's own.
-    void restartF();
+    void restart();  // restartF
 
-    Kind kind() const { return kind_; }
-    stage::Ink* ink() const { return sp_.get(); }
-    bool inHand() const { return pens.isPen; }
+    Kind kind() const { return data_.kind; }
+    stage::Ink* ink() const { return ink_.get(); }
+    bool inHand() const { return pens_.isPen; }
     // The colour and width the next segment is drawn in.
     QColor colour() const;
-    double width() const { return width_; }
+    double width() const { return data_.width; }
 
-    PenSet pens;
-    bool isDown = false;
-    QPointF old;  // oldX, oldY
+    bool strokeOn() const { return stroke_.on(); }
+    // The pens and their pick-up.
+    const PenSet& pens() const { return pens_; }
 
 protected:
     virtual void wire() = 0;
@@ -72,20 +108,19 @@ protected:
     // The pointer moved: with the pen in hand a segment is drawn while a stroke is on, and the
     // pointer becomes the last point; without it the last point moves only if `alwaysFollow`.
     void moved(bool alwaysFollow);
-    void up() { isDown = false; }
+    void up() { stroke_.end(); }
 
     BaseScreen& s_;
-    std::vector<QColor> colours_;
-    double width_ = 3;
-    Restart restart_ = Restart::Keep;
-    bool tray_ = false, single_ = false;
-    int count_ = 1;
-    std::shared_ptr<stage::Ink> sp_;
+    PenSet pens_;
+    Data data_;
+    std::vector<QColor> colours_;  // by pen: a background pen numbered k draws in colour k
+    std::shared_ptr<stage::Ink> ink_;
     std::vector<stage::Connection> wiring_;
 
 private:
-    void read();
-    Kind kind_;
+    // Takes the data, one colour per pen.
+    void read(Data d);
+    Stroke stroke_;
 };
 
 }  // namespace courseware

@@ -16,9 +16,9 @@ inline stage::Glow glowMark() {
     return g;
 }
 
-// Puts the glow mark on an element, replacing any glow it had.
-inline void creatFilter(stage::Element& e) { e.setGlow(glowMark()); }
-// Takes every glow off an element.
-inline void removFilter(stage::Element& e) { e.setGlow(std::nullopt); }
+// Puts the glow mark on an element, replacing any glow it had (creatFilter).
+inline void putGlowMark(stage::Element& e) { e.setGlow(glowMark()); }
+// Takes every glow off an element (removFilter).
+inline void takeGlowOff(stage::Element& e) { e.setGlow(std::nullopt); }
 
 }  // namespace courseware

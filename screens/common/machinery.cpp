@@ -7,8 +7,8 @@ namespace courseware {
 TileFill::TileFill(BaseScreen& s, TileFillParams p) : s_(s), p_(std::move(p)), hold_(s) {}
 
 void TileFill::setup() {
-    newToyArr_.clear();
-    toyBox_ = s_.addLayer(p_.layer);
+    copies_.clear();
+    layer_ = s_.addLayer(p_.layer);
     groups_.clear();
     for (const CellGroup& g : p_.groups) {
         Group live;
@@ -18,7 +18,7 @@ void TileFill::setup() {
     for (size_t t = 0; t < p_.tiles.size(); ++t) {
         stage::Element& tile = s_.need(p_.tiles[t]);
         tiles_.emplace_back(&tile);
-        newToyArr_.emplace_back();
+        copies_.emplace_back();
         if (t < p_.labels.size()) tile.setText(p_.labels[t]);
     }
     setTilesLive(true);
@@ -29,18 +29,17 @@ void TileFill::setTilesLive(bool live) {
     tilePresses_.clear();
     if (!live) return;
     for (auto& t : tiles_)
-        if (stage::Element* e = t.get()) tilePresses_.push_back(s_.onPress(*e, [this](stage::Element& x) { downF(x); }));
+        if (stage::Element* e = t.get()) tilePresses_.push_back(s_.onPress(*e, [this](stage::Element& x) { onTilePressed(x); }));
 }
 
-void TileFill::downF(stage::Element& tile) {
+void TileFill::onTilePressed(stage::Element& tile) {
     auto it = std::find_if(tiles_.begin(), tiles_.end(), [&](const stage::Handle<>& h) { return h.get() == &tile; });
     if (it == tiles_.end()) return;
-    oldToyID_ = static_cast<int>(it - tiles_.begin());
-    cloneNewShu();
+    makeCopy(static_cast<int>(it - tiles_.begin()));
 }
 
-void TileFill::cloneNewShu() {
-    int t = oldToyID_;
+void TileFill::makeCopy(int t) {
+    pressedTile_ = t;
     stage::Element* tile = tiles_[static_cast<size_t>(t)].get();
     if (!tile) return;
     std::string symbol;
@@ -48,46 +47,44 @@ void TileFill::cloneNewShu() {
         symbol = static_cast<stage::Clip*>(tile)->symbol()->name;
     auto copy = s_.instance().makeSymbol(symbol);
     if (!copy) return;
-    auto& list = newToyArr_[static_cast<size_t>(t)];
+    auto& list = copies_[static_cast<size_t>(t)];
     list.push_back(copy);
-    newToyID_ = static_cast<int>(list.size()) - 1;
+    newestCopy_ = static_cast<int>(list.size()) - 1;
     const CopyRule& rule = p_.copies.at(t);
-    toyBox_->addChild(copy);
+    layer_->addChild(copy);
     if (rule.label) copy->setText(tile->text());
     copy->setScale(rule.scale, rule.scale);
     if (static_cast<int>(list.size()) == rule.limit) tile->setVisible(false);
-    s_.onPress(*copy, [this](stage::Element& e) { newDown(e); });
-    s_.onRelease(*copy, [this](stage::Element& e) { newUp(e); });
+    s_.onPress(*copy, [this](stage::Element& e) { onCopyPressed(e); });
+    s_.onRelease(*copy, [this](stage::Element& e) { onCopyReleased(e); });
     if (p_.made) p_.made(*copy);
     // The copy follows the pointer from now until a release; one that its own release handler
     // misses (released over something above it, or off the window) is dropped where it lies.
-    hold_.follow(*copy, [this](stage::Element& e) { newUp(e); });
+    hold_.follow(*copy, [this](stage::Element& e) { onCopyReleased(e); });
 }
 
-void TileFill::newDown(stage::Element& copy) {
-    toy_mc_ = stage::Handle<>(&copy);
+void TileFill::onCopyPressed(stage::Element& copy) {
     // A release that the dragged copy misses (over something stacked above the copies, off the
     // window) still ends its drag with a drop where it lies.
-    hold_.drag(copy, [this](stage::Element& e) { newUp(e); });
-    toyBox_->raiseToTop(&copy);
+    hold_.drag(copy, [this](stage::Element& e) { onCopyReleased(e); });
+    layer_->raiseToTop(&copy);
     if (p_.pressed) p_.pressed(copy);
 }
 
-void TileFill::newUp(stage::Element& copy) {
-    toy_mc_ = stage::Handle<>(&copy);
+void TileFill::onCopyReleased(stage::Element& copy) {
     hold_.end();  // the follow or the drag, whichever copy it moves
-    hitTest(copy);
+    dropOnCells(copy);
     if (p_.released) p_.released(copy);
 }
 
 stage::Element* TileFill::newest() const {
-    if (oldToyID_ < 0 || oldToyID_ >= static_cast<int>(newToyArr_.size())) return nullptr;
-    const auto& list = newToyArr_[static_cast<size_t>(oldToyID_)];
-    if (newToyID_ < 0 || newToyID_ >= static_cast<int>(list.size())) return nullptr;
-    return list[static_cast<size_t>(newToyID_)]->onStage() ? list[static_cast<size_t>(newToyID_)].get() : nullptr;
+    if (pressedTile_ < 0 || pressedTile_ >= static_cast<int>(copies_.size())) return nullptr;
+    const auto& list = copies_[static_cast<size_t>(pressedTile_)];
+    if (newestCopy_ < 0 || newestCopy_ >= static_cast<int>(list.size())) return nullptr;
+    return list[static_cast<size_t>(newestCopy_)]->onStage() ? list[static_cast<size_t>(newestCopy_)].get() : nullptr;
 }
 
-void TileFill::checkFun(stage::Element& copy, int pass) {
+void TileFill::liftFromPass(stage::Element& copy, int pass) {
     // The copy leaves every cell of the pass it lay on; each such cell reads the copy now on top.
     for (size_t g = 0; g < groups_.size(); ++g) {
         if (p_.groups[g].pass != pass) continue;
@@ -95,7 +92,7 @@ void TileFill::checkFun(stage::Element& copy, int pass) {
     }
 }
 
-void TileFill::hitTest(stage::Element& copy) {
+void TileFill::dropOnCells(stage::Element& copy) {
     if (p_.mode == DropMode::Chain) {
         for (const Group& g : groups_)
             for (const CellPile& c : g.cells)
@@ -104,7 +101,7 @@ void TileFill::hitTest(stage::Element& copy) {
         return;
     }
     for (int pass = 1; pass <= 2; ++pass) {
-        checkFun(copy, pass);
+        liftFromPass(copy, pass);
         bool done = false;
         for (size_t g = 0; g < groups_.size() && !done; ++g) {
             if (p_.groups[g].pass != pass) continue;
@@ -128,14 +125,14 @@ void TileFill::restartF() {
     if (p_.mode == DropMode::First)
         for (Group& g : groups_)
             for (CellPile& c : g.cells) c.clear();
-    toyBox_->removeAllChildren();
-    for (auto& list : newToyArr_) list.clear();
+    layer_->removeAllChildren();
+    for (auto& list : copies_) list.clear();
     hold_.end();
 }
 
 bool TileFill::spent(int t) const {
-    if (t < 0 || t >= static_cast<int>(newToyArr_.size())) return false;
-    return static_cast<int>(newToyArr_[static_cast<size_t>(t)].size()) >= p_.copies.at(t).limit;
+    if (t < 0 || t >= static_cast<int>(copies_.size())) return false;
+    return static_cast<int>(copies_[static_cast<size_t>(t)].size()) >= p_.copies.at(t).limit;
 }
 
 int TileFill::cellsIn(int group) const {
@@ -150,9 +147,9 @@ int TileFill::groupIndex(const std::string& name) const {
 }
 
 std::string TileFill::cellText(int group, int n) const {
-    if (groups_.empty()) return "99";
+    if (groups_.empty()) return CellPile::kEmpty;
     stage::Element* c = cell(group, n);
-    return c ? c->text() : "99";
+    return c ? c->text() : CellPile::kEmpty;
 }
 
 stage::Element* TileFill::cell(int group, int n) const {

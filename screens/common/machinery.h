@@ -55,7 +55,8 @@ public:
 
     // Whether presses on the source tiles make copies (a screen may switch them off and on).
     void setTilesLive(bool live);
-    // The label an answer cell shows, by group index and cell index ("99" when out of range).
+    // The label an answer cell shows, by group index and cell index (the empty mark when out of
+    // range).
     std::string cellText(int group, int n) const;
     stage::Element* cell(int group, int n) const;
     int groups() const { return static_cast<int>(p_.groups.size()); }
@@ -63,26 +64,27 @@ public:
     int groupIndex(const std::string& name) const;
     const TileFillParams& params() const { return p_; }
     bool following() const { return hold_.following(); }
-    // The copy lists (one per tile, oldest first), the copy recorded on a cell, the copy layer.
-    const std::vector<std::vector<stage::ElementPtr>>& newToyArr() const { return newToyArr_; }
+    // The copy lists (one per tile, oldest first; newToyArr), the copy recorded on a cell, the
+    // copy layer (named after the layer the params give, "toyBox" by default).
+    const std::vector<std::vector<stage::ElementPtr>>& copies() const { return copies_; }
     stage::Element* recordOf(int group, int n) const;
-    stage::Element* toyBox() const { return toyBox_.get(); }
-    // The newest copy (null after restart), and the copy pressed or released last.
+    stage::Element* toyBox() const { return layer_.get(); }
+    // The newest copy (null after restart).
     stage::Element* newest() const;
-    stage::Element* toyMc() const { return toy_mc_.get(); }
-    int oldToyID() const { return oldToyID_; }
     stage::Element* tile(int t) const { return t >= 0 && t < static_cast<int>(tiles_.size()) ? tiles_[t].get() : nullptr; }
     int tileCount() const { return static_cast<int>(tiles_.size()); }
     // Whether tile t has yielded its copy limit (it stays hidden until restart).
     bool spent(int t) const;
 
 private:
-    void downF(stage::Element& tile);
-    void cloneNewShu();
-    void newDown(stage::Element& copy);
-    void newUp(stage::Element& copy);
-    void hitTest(stage::Element& copy);
-    void checkFun(stage::Element& copy, int pass);
+    void onTilePressed(stage::Element& tile);  // downF
+    void makeCopy(int tile);                   // cloneNewShu
+    void onCopyPressed(stage::Element& copy);  // newDown
+    void onCopyReleased(stage::Element& copy);  // newUp
+    // The drop test of a released copy against the cells (hitTest), and its leaving the cells of
+    // one pass (checkFun).
+    void dropOnCells(stage::Element& copy);
+    void liftFromPass(stage::Element& copy, int pass);
 
     BaseScreen& s_;
     TileFillParams p_;
@@ -94,10 +96,10 @@ private:
     std::vector<Group> groups_;
     std::vector<stage::Handle<>> tiles_;
     std::vector<stage::Connection> tilePresses_;
-    std::vector<std::vector<stage::ElementPtr>> newToyArr_;
-    std::shared_ptr<stage::Layer> toyBox_;
-    stage::Handle<> toy_mc_;
-    int oldToyID_ = 0, newToyID_ = 0;
+    std::vector<std::vector<stage::ElementPtr>> copies_;  // by tile
+    std::shared_ptr<stage::Layer> layer_;                 // the copy layer (toyBox)
+    // The tile pressed last (oldToyID) and the index of its newest copy in its list (newToyID).
+    int pressedTile_ = 0, newestCopy_ = 0;
     Hold hold_;  // the copy that follows the pointer or is dragged, until the next release
 };
 

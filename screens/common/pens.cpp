@@ -43,6 +43,15 @@ void PenSet::putDown() {
     sendHome();
 }
 
+void PenSet::restart(AtRestart what) {
+    if (what == AtRestart::Home) {
+        sendHome();
+        follow_.stop();
+    } else if (what == AtRestart::PutDown) {
+        putDown();
+    }
+}
+
 stage::Element* PenSet::pen(int number) const {
     for (const Pen& p : pens_)
         if (p.number == number) return p.el.get();

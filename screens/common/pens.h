@@ -34,6 +34,11 @@ public:
     void stopFollow() { follow_.stop(); }
     // A put-down: the follow ends, `isPen` clears, every pen goes home.
     void putDown();
+    // What a screen's restart does to its pens: `Home` sends every pen home and ends the follow,
+    // keeping `penID` and `isPen` (so the pen last picked still draws or colours); `PutDown` is
+    // the put-down; `Keep` leaves the pen in hand where it is.
+    enum class AtRestart { Home, PutDown, Keep };
+    void restart(AtRestart what);
 
     bool following() const { return follow_.running(); }
     stage::Element* pen(int number) const;

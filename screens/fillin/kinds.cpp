@@ -6,10 +6,10 @@
 namespace courseware {
 
 void registerFillinKinds(stage::Registry& r) {
-    r.addScreen("singlerow", stage::screenFactory<TileFillScreen>(), TileFillScreen::schema());
-    r.addScreen("grid", stage::screenFactory<TileFillScreen>(), TileFillScreen::schema());
-    r.addScreen("listfill", stage::screenFactory<TileFillScreen>(), TileFillScreen::schema());
-    r.addScreen("penfill", stage::screenFactory<PenFillScreen>(), PenFillScreen::schema());
+    r.addScreen<TileFillScreen>("singlerow");
+    r.addScreen<TileFillScreen>("grid");
+    r.addScreen<TileFillScreen>("listfill");
+    r.addScreen<PenFillScreen>("penfill");
 }
 
 }  // namespace courseware

@@ -3,20 +3,20 @@
 namespace courseware {
 
 stage::DataSchema PenFillScreen::schema() {
-    stage::DataSchema d = TileFillScreen::schema();
+    stage::DataSchema d = TileFillScreen::schema().checks();
     FreehandPen::declare(d);
     return d;
 }
 
 void PenFillScreen::setup() {
-    pen = FreehandPen::fromData(*this);
-    pen->setup();             // the ink layer first,
+    pen_ = FreehandPen::fromData(*this);
+    pen_->setup();             // the ink layer first,
     TileFillScreen::setup();  // then the copy layer above it
 }
 
-void PenFillScreen::restartF() {
-    TileFillScreen::restartF();
-    pen->restartF();
+void PenFillScreen::restart() {
+    TileFillScreen::restart();
+    pen_->restart();
 }
 
 }  // namespace courseware

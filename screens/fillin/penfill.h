@@ -21,10 +21,15 @@ class PenFillScreen : public TileFillScreen {
 public:
     explicit PenFillScreen(stage::SceneInstance& s) : TileFillScreen(s) {}
     void setup() override;
-    void restartF() override;
+    // The pen fill-in's restart also sends the pen home and wipes the ink, as its `pen` line says.
+    void restart() override;
     static stage::DataSchema schema();
 
-    std::unique_ptr<FreehandPen> pen;
+    // The freehand pen beside the cells (null before set-up).
+    const FreehandPen* pen() const { return pen_.get(); }
+
+private:
+    std::unique_ptr<FreehandPen> pen_;
 };
 
 }  // namespace courseware

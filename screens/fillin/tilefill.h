@@ -22,19 +22,31 @@ class TileFillScreen : public BaseScreen {
 public:
     explicit TileFillScreen(stage::SceneInstance& s);
     void setup() override;
-    static stage::DataSchema schema();
-    // The restart button: the fill-in's restart (kinds built on this one add their own).
-    virtual void restartF() { fill->restartF(); }
+    // The common frame's line, the tile cells (with the copy rules) and the cell rules; no lines
+    // of its own.
+    struct NoOwnLines {};
+    static const stage::Schema<NoOwnLines>& schema();
 
-    bool jisuan();  // the check routine: sets and returns flag
+    // The restart button's action (restartF): every copy goes, the tiles show again, the cells
+    // read empty (kinds built on this one add their own).
+    virtual void restart() { fill_->restartF(); }
+    // Whether the cells as they show now meet their rules (jisuan), without the verdict's movie.
+    bool judgeCells() const { return TileFillData::judge(*fill_, rules_); }
+
+    // What the child sees: the tiles, cells and copies (null before set-up), the rules the cells
+    // are judged by (by cell group), and the last verdict ("dui", "cuo"; empty before the first).
+    const TileFill* fill() const { return fill_.get(); }
+    const std::vector<TileFillData::Rule>& rules() const { return rules_; }
+    const std::string& verdict() const { return check_.verdict(); }
+
+private:
+    // Whether every open cell ("*" in its key) holds a copy: the answer's extra condition.
     bool openCellsFilled() const;
 
-    CommonFrame frame;
-    AnswerCheck check;
-    std::unique_ptr<TileFill> fill;
-
-    std::vector<TileFillData::Rule> rules;  // by cell group
-    bool flag = false;
+    CommonFrame frame_;
+    AnswerCheck check_;
+    std::unique_ptr<TileFill> fill_;
+    std::vector<TileFillData::Rule> rules_;  // by cell group
 };
 
 }  // namespace courseware

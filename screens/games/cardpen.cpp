@@ -4,80 +4,87 @@
 
 namespace courseware {
 
-CardPenScreen::CardPenScreen(stage::SceneInstance& s) : BaseScreen(s), frame(*this), check(*this), circler(*this) {}
+CardPenScreen::CardPenScreen(stage::SceneInstance& s) : BaseScreen(s), frame_(*this), check_(*this), cards_(*this), circler_(*this) {}
 
-stage::DataSchema CardPenScreen::schema() {
-    using V = stage::ValueSpec;
-    stage::DataSchema d = frameSchema();
-    NumberCards::declare(d);
-    d.line("cards").prop("raise", V::yesno());
-    CardCheck::declare(d);
+const stage::Schema<CardPenData>& CardPenScreen::schema() {
+    static const stage::Schema<CardPenData> schema = [] {
+        using C = CardPenData::Circles;
+        using L = NumberCards::CardsLine;
+        auto s = CommonFrame::framed<CardPenData>();
+        NumberCards::declare(s).prop("raise", &L::raise, value::yesno(), true);
+        CardCheck::declare(s);
+        s.lines("circles", &CardPenData::circles)
+            .arg(&C::prefix, value::word(), stage::required)
+            .arg(&C::count, value::integer(1, 60), stage::required)
+            .prop("pick", &C::pick, value::integer(0, 60), stage::required)
+            .prop("total", &C::total, value::integer(-99999, 99999), stage::required)
+            .prop("trace", &C::trace, value::word(), {})
+            .at(&C::at);
+        return s;
+    }();
+    return schema;
+}
+
+stage::DataSchema CardPenScreen::checks() {
+    stage::DataSchema d = schema().checks();
     FreehandPen::declare(d);
-    d.line("circles")
-        .many()
-        .arg(V::word())
-        .arg(V::integer(1, 60))
-        .requireArgs(2)
-        .prop("pick", V::integer(0, 60), true)
-        .prop("total", V::integer(-99999, 99999), true)
-        .prop("trace", V::word());
     return d;
 }
 
 void CardPenScreen::setup() {
-    frame.wire([this] { restartF(); }, [this] {
-        check.panduan([this] {
-            bool flag = rule.judge(*cards, *this);  // jisuan
-            bool circles = quanDui();
-            return flag && circles;
+    frame_.wire([this] { onRestart(); }, [this] {
+        check_.judge([this] {
+            bool cellsRight = data_.check.judge(cards_, *this);  // jisuan
+            bool circles = judgeCircles();
+            return cellsRight && circles;
         });
     });
+    data_ = read(schema());
     CardOptions o;
-    o.raise = dataSwitch(data("cards"), "raise", true);
+    o.raise = data_.cards.raise;
     if (!data("pen").kind.empty()) {
-        pen = FreehandPen::fromData(*this);
-        pen->setup();
+        boardPen_ = FreehandPen::fromData(*this);
+        boardPen_->setup();
         // The pen in hand or at home lies above the card pressed last.
         o.pressed = [this](stage::Element&) {
-            if (stage::Element* p = pen->pens.pen(0); p && p->parent()) p->parent()->raiseToTop(p);
+            if (stage::Element* p = boardPen_->pens().pen(0); p && p->parent()) p->parent()->raiseToTop(p);
         };
     }
-    for (const stage::Node* n : dataAll("circles")) {
+    for (const CardPenData::Circles& n : data_.circles) {
         CircleGroup g;
-        g.prefix = n->args[0].text;
-        g.pick = dataInt(*n, "pick", 0);
-        g.total = dataInt(*n, "total", 0);
-        g.trace = dataText(*n, "trace");
-        for (stage::Element* item : needAll(g.prefix, 0, dataArgInt(*n, 1, 0))) {
+        g.prefix = n.prefix;
+        g.pick = n.pick;
+        g.total = n.total;
+        g.trace = n.trace;
+        for (stage::Element* item : needAll(g.prefix, 0, n.count)) {
             g.items.emplace_back(item);
-            onClick(*item, [this](stage::Element& e) { quan(e); });
+            onClick(*item, [this](stage::Element& e) { toggleCircle(e); });
         }
-        groups.push_back(std::move(g));
+        groups_.push_back(std::move(g));
     }
-    if (!groups.empty()) {
+    if (!groups_.empty()) {
         stage::Element& p = need("pen");
         if (p.parent()) p.parent()->raiseToTop(&p);
-        circler.add(p, 0);  // penPoint
-        circler.wire([this](int k) { circler.take(k, PenSet::Raise::Keep); });               // penChoose
-        onClick(need("kuang"), [this](stage::Element&) { circler.putDown(); });              // fangxia
+        circler_.add(p, 0);  // penPoint
+        circler_.wire([this](int k) { circler_.take(k, PenSet::Raise::Keep); });  // penChoose
+        onClick(need("kuang"), [this](stage::Element&) { circler_.putDown(); });  // fangxia
     }
-    NumberCards::Data d = NumberCards::read(*this);
-    cards = std::make_unique<NumberCards>(*this, std::move(o));
-    cards->setup(d.labels, d.bNum);
-    rule = CardCheck::read(*this, d.bNum);
-    rule.refuseUnmeetable(*this, d);
+    NumberCards::reportMissing(*this, data_.cards, data_.cells);
+    cards_.setup(data_.cards.labels, data_.cells.count, std::move(o));
+    data_.check.reportMisfit(*this, data_.cells.count);
+    data_.check.refuseUnmeetable(*this, data_.cards, data_.cells);
     refuseUnmeetableCircles();
 }
 
 void CardPenScreen::refuseUnmeetableCircles() const {
-    for (const stage::Node* n : dataAll("circles")) {
-        std::string prefix = n->args[0].text;
-        int items = dataArgInt(*n, 1, 0), pick = dataInt(*n, "pick", 0), total = dataInt(*n, "total", 0);
+    for (const CardPenData::Circles& n : data_.circles) {
+        const std::string& prefix = n.prefix;
+        const int items = n.count, pick = n.pick, total = n.total, line = n.at.line;
         std::vector<std::string> named;
         for (int i = 0; i < items; ++i) named.push_back(prefix + std::to_string(i));
-        if (!refuseMissing(n->line, named)) continue;
+        if (!refuseMissing(line, named)) continue;
         if (pick > items) {
-            refuse(n->line, "'pick=" + std::to_string(pick) + "' of " + std::to_string(items) + " items can never be circled");
+            refuse(line, "'pick=" + std::to_string(pick) + "' of " + std::to_string(items) + " items can never be circled");
             continue;
         }
         // Some `pick` of the items must add up to the total: the sums reachable with k circled.
@@ -92,13 +99,13 @@ void CardPenScreen::refuseUnmeetableCircles() const {
             }
         }
         if (!tooMany && !sums[static_cast<size_t>(pick)].count(total))
-            refuse(n->line, "no " + std::to_string(pick) + " of the items " + prefix + "0 to " + prefix +
+            refuse(line, "no " + std::to_string(pick) + " of the items " + prefix + "0 to " + prefix +
                                 std::to_string(items - 1) + " add up to " + std::to_string(total));
     }
 }
 
-void CardPenScreen::quan(stage::Element& item) {
-    if (!circler.isPen || item.kind() != stage::Element::Kind::Clip) return;
+void CardPenScreen::toggleCircle(stage::Element& item) {
+    if (!circler_.isPen || item.kind() != stage::Element::Kind::Clip) return;
     auto& c = static_cast<stage::Clip&>(item);
     c.gotoAndStop(c.currentFrame() == 1 ? 2 : 1);
 }
@@ -108,32 +115,32 @@ bool CardPenScreen::circled(const std::string& item) const {
     return e && e->kind() == stage::Element::Kind::Clip && static_cast<stage::Clip*>(e)->currentFrame() == 2;
 }
 
-bool CardPenScreen::quanDui() {
+bool CardPenScreen::judgeCircles() {
     bool all = true;
-    for (CircleGroup& g : groups) {
-        g.arr.clear();
+    for (CircleGroup& g : groups_) {
+        g.circledAtCheck.clear();
         for (auto& h : g.items)
-            if (stage::Element* e = h.get(); e && circled(e->name())) g.arr.push_back(e);
-        if (static_cast<int>(g.arr.size()) == g.pick) {
+            if (stage::Element* e = h.get(); e && circled(e->name())) g.circledAtCheck.push_back(e);
+        if (static_cast<int>(g.circledAtCheck.size()) == g.pick) {
             long long sum = 0;  // labels are any text: wide enough that no sum overflows
-            for (stage::Element* e : g.arr) sum += stage::textToInt(e->text());
-            g.flag = sum == g.total;
+            for (stage::Element* e : g.circledAtCheck) sum += stage::textToInt(e->text());
+            g.met = sum == g.total;
         } else {
             if (!g.trace.empty()) debug(g.trace);
-            g.flag = false;
+            g.met = false;
         }
-        all = all && g.flag;
+        all = all && g.met;
     }
-    for (const CircleGroup& g : groups) debug(g.flag ? "true" : "false");
-    for (const CircleGroup& g : groups) debug(std::to_string(g.arr.size()));
+    for (const CircleGroup& g : groups_) debug(g.met ? "true" : "false");
+    for (const CircleGroup& g : groups_) debug(std::to_string(g.circledAtCheck.size()));
     return all;
 }
 
-void CardPenScreen::restartF() {
-    cards->restartF();
-    if (pen) pen->restartF();
-    for (CircleGroup& g : groups) {
-        g.arr.clear();
+void CardPenScreen::onRestart() {
+    cards_.sendHome();
+    if (boardPen_) boardPen_->restart();
+    for (CircleGroup& g : groups_) {
+        g.circledAtCheck.clear();
         for (auto& h : g.items)
             if (stage::Element* e = h.get(); e && e->kind() == stage::Element::Kind::Clip)
                 static_cast<stage::Clip*>(e)->gotoAndStop(1);

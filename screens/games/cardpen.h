@@ -23,37 +23,63 @@
 
 namespace courseware {
 
+// The screen's data (the pen's line is the pen's own, screens/common/freehand.h).
+struct CardPenData {
+    // A `circles` line: the items prefix0.., how many of them the child circles and their sum.
+    struct Circles {
+        std::string prefix;
+        int count{}, pick{}, total{};
+        std::string trace;  // written when not exactly `pick` are circled
+        stage::At at;
+    };
+    NumberCards::CardsLine cards;
+    NumberCards::CellsLine cells;
+    CardCheck check;
+    std::vector<Circles> circles;
+};
+
 class CardPenScreen : public BaseScreen {
 public:
     explicit CardPenScreen(stage::SceneInstance& s);
     void setup() override;
-    static stage::DataSchema schema();
-
-    // The circle rules (quanDui): each group's circled items gathered afresh (quanNum) and judged.
-    bool quanDui();
-    bool circled(const std::string& item) const;
-
-    CommonFrame frame;
-    AnswerCheck check;
-    std::unique_ptr<NumberCards> cards;
-    CardCheck rule;
-    std::unique_ptr<FreehandPen> pen;  // the board pen, or none
-    PenSet circler;                    // the circling pen, or none
+    // The screen's own lines, and everything the stage checks: those with the pen's line.
+    static const stage::Schema<CardPenData>& schema();
+    static stage::DataSchema checks();
 
     struct CircleGroup {
         std::string prefix;  // items prefix0, prefix1, ...
         int pick = 0, total = 0;
         std::string trace;
         std::vector<stage::Handle<>> items;
-        std::vector<stage::Element*> arr;  // the circled items at the last check (mcArr, ncArr)
-        bool flag = false;                 // flag2, flag3
+        std::vector<stage::Element*> circledAtCheck;  // the circled items at the last check (mcArr, ncArr)
+        bool met = false;                             // the group met its rule then (flag2, flag3)
     };
-    std::vector<CircleGroup> groups;
+
+    // What the child sees: the cards and cells, the check they are judged by, the circle groups
+    // and which items are circled, the pens; the verdict of the last press on the answer button.
+    const NumberCards& cards() const { return cards_; }
+    const CardCheck& rule() const { return data_.check; }
+    const std::vector<CircleGroup>& circleGroups() const { return groups_; }
+    bool circled(const std::string& item) const;
+    FreehandPen* boardPen() const { return boardPen_.get(); }  // or null
+    bool circlingPenInHand() const { return circler_.isPen; }
+    bool circlingPenFollows() const { return circler_.following(); }
+    const std::string& verdict() const { return check_.verdict(); }
 
 private:
+    // The circle rules (quanDui): each group's circled items gathered afresh (quanNum) and judged.
+    bool judgeCircles();
     void refuseUnmeetableCircles() const;
-    void quan(stage::Element& item);
-    void restartF();
+    void toggleCircle(stage::Element& item);  // quan
+    void onRestart();                         // restartF
+
+    CommonFrame frame_;
+    AnswerCheck check_;
+    NumberCards cards_;
+    CardPenData data_;
+    std::unique_ptr<FreehandPen> boardPen_;  // the board pen, or none
+    PenSet circler_;                         // the circling pen, or none
+    std::vector<CircleGroup> groups_;
 };
 
 }  // namespace courseware

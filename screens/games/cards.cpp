@@ -1,27 +1,27 @@
 #include "screens/games/cards.h"
 
 #include "screens/common/droptest.h"
+#include "screens/games/dataline.h"
 
 #include <cmath>
 #include <map>
 
 namespace courseware {
 
-NumberCards::NumberCards(BaseScreen& s, CardOptions o) : s_(s), o_(std::move(o)), pieces_(s) {}
-
-void NumberCards::setup(const std::vector<std::string>& labels, int bNum) {
+void NumberCards::setup(const std::vector<std::string>& labels, int cells, CardOptions o) {
+    o_ = std::move(o);
     for (size_t i = 0; i < labels.size(); ++i) {
         stage::Element& card = s_.need("a" + std::to_string(i));
         card.setText(labels[i]);  // initNum
         pieces_.add(card);
     }
-    pieces_.wire([this](stage::Element& c) { downF(c); }, [this](stage::Element& c) { upF(c); });
+    pieces_.wire([this](stage::Element& c) { onCardPressed(c); }, [this](stage::Element& c) { onCardReleased(c); });
     cells_.clear();
-    for (stage::Element* c : s_.needAll("b", 0, bNum)) cells_.emplace_back(c);
+    for (stage::Element* c : s_.needAll("b", 0, cells)) cells_.emplace_back(c);
 }
 
-void NumberCards::downF(stage::Element& card) {
-    n_ = BaseScreen::numberAfter(card.name(), 1);
+void NumberCards::onCardPressed(stage::Element& card) {
+    lastPressed_ = BaseScreen::numberAfter(card.name(), 1);
     if (o_.raise) {
         // Above every element of the screen: each of its holders goes to the top of its own, up
         // to the screen's root, where a feedback movie's holder lies.
@@ -30,7 +30,7 @@ void NumberCards::downF(stage::Element& card) {
     if (o_.pressed) o_.pressed(card);
 }
 
-void NumberCards::upF(stage::Element& card) {
+void NumberCards::onCardReleased(stage::Element& card) {
     // Freeing (checkFun): the card leaves every cell it lay on, each of which reads what is left.
     for (CellPile& c : cells_) c.lift(card);
     // The item-box test: the first cell whose origin lies in the card's box takes it.
@@ -44,17 +44,17 @@ void NumberCards::upF(stage::Element& card) {
     if (o_.dropped) o_.dropped(card);
 }
 
-void NumberCards::restartF() {
+void NumberCards::sendHome() {
     pieces_.home();
     for (CellPile& c : cells_) c.clear();
 }
 
 stage::Element* NumberCards::card(int i) const {
-    return i >= 0 && i < aNum() ? pieces_.at(static_cast<size_t>(i)) : nullptr;
+    return i >= 0 && i < cardCount() ? pieces_.at(static_cast<size_t>(i)) : nullptr;
 }
 
 stage::Element* NumberCards::cell(int i) const {
-    return i >= 0 && i < bNum() ? cells_[static_cast<size_t>(i)].cell() : nullptr;
+    return i >= 0 && i < cellCount() ? cells_[static_cast<size_t>(i)].cell() : nullptr;
 }
 
 std::string NumberCards::cellText(int i) const {
@@ -62,71 +62,48 @@ std::string NumberCards::cellText(int i) const {
     return c ? c->text() : CellPile::kEmpty;
 }
 
-stage::Element* NumberCards::recordOf(int i) const {
-    return i >= 0 && i < bNum() ? cells_[static_cast<size_t>(i)].top() : nullptr;
+stage::Element* NumberCards::cardOn(int i) const {
+    return i >= 0 && i < cellCount() ? cells_[static_cast<size_t>(i)].top() : nullptr;
 }
 
-void NumberCards::declare(stage::DataSchema& d) {
-    using V = stage::ValueSpec;
-    d.line("cards").prop("labels", V::list(60), true);
-    d.line("cells").arg(V::integer(1, 60)).requireArgs(1).prop("play", V::yesno());
-}
-
-NumberCards::Data NumberCards::read(const BaseScreen& s) {
-    Data d;
-    const stage::Node& cards = s.data("cards");
-    const stage::Node& cells = s.data("cells");
-    if (cards.kind.empty()) s.debug(s.file() + ": the screen data needs a 'cards' line");
-    if (cells.kind.empty()) s.debug(s.file() + ": the screen data needs a 'cells' line");
-    d.labels = BaseScreen::words(s.dataText(cards, "labels"));
-    d.bNum = s.dataArgInt(cells, 0, 0);
-    d.play = s.dataSwitch(cells, "play", false);
-    return d;
+void NumberCards::reportMissing(const BaseScreen& s, const CardsLine& cards, const CellsLine& cells) {
+    if (!cards.at) s.problem(lineOf(s, cards.at), "the screen data needs a 'cards' line");
+    if (!cells.at) s.problem(lineOf(s, cells.at), "the screen data needs a 'cells' line");
 }
 
 // ---- The judgement forms -----------------------------------------------------------------------
 
-void CardCheck::declare(stage::DataSchema& d) {
-    using V = stage::ValueSpec;
-    d.line("check")
-        .arg(V::choice({"key", "pairsum", "sumrelation", "minusnine"}))
-        .requireArgs(1)
-        .prop("key", V::list(60))
-        .prop("total", V::integer(-99999, 99999))
-        .prop("trace", V::yesno());
+std::vector<std::pair<std::string, CardCheck::Form>> CardCheck::forms() {
+    return {{"key", Form::Key}, {"pairsum", Form::PairSum}, {"sumrelation", Form::SumRelation}, {"minusnine", Form::MinusNine}};
 }
 
-CardCheck CardCheck::read(const BaseScreen& s, int bNum) {
-    CardCheck c;
-    const stage::Node& n = s.data("check");
-    if (n.kind.empty()) s.debug(s.file() + ": the screen data needs a 'check' line");
-    std::string form = n.args.empty() ? "key" : n.args[0].text;
-    c.form = form == "pairsum"       ? Form::PairSum
-             : form == "sumrelation" ? Form::SumRelation
-             : form == "minusnine"   ? Form::MinusNine
-                                     : Form::Key;
-    c.key = BaseScreen::words(s.dataText(n, "key"));
-    c.total = s.dataInt(n, "total", 10);
-    c.trace = s.dataSwitch(n, "trace", false);
+std::string CardCheck::nameOf(Form f) {
+    for (const auto& [name, form] : forms())
+        if (form == f) return name;
+    return {};
+}
+
+void CardCheck::reportMisfit(const BaseScreen& s, int cells) const {
+    if (!at) s.problem(lineOf(s, at), "the screen data needs a 'check' line");
     auto fits = [&](bool ok, const std::string& what) {
-        if (!ok) s.problem(n.line, "'check " + form + "' " + what + ", and the screen has " + std::to_string(bNum) + " cells");
+        if (!ok)
+            s.problem(at.line, "'check " + nameOf(form) + "' " + what + ", and the screen has " + std::to_string(cells) + " cells");
     };
-    switch (c.form) {
+    switch (form) {
         case Form::Key: {
-            fits(static_cast<int>(c.key.size()) == bNum, "takes one key entry per cell");
-            for (const auto& k : c.key)
-                if (k == CellPile::kEmpty) s.problem(n.line, "a key entry of a number card screen is never the empty mark");
+            fits(static_cast<int>(key.size()) == cells, "takes one key entry per cell");
+            for (const auto& k : key)
+                if (k == CellPile::kEmpty) s.problem(at.line, "a key entry of a number card screen is never the empty mark");
             break;
         }
-        case Form::PairSum: fits(bNum > 0 && bNum % 2 == 0, "takes the cells two by two"); break;
-        case Form::SumRelation: fits(bNum >= 6, "relates the cells b0 to b5"); break;
-        case Form::MinusNine: fits(bNum > 0 && bNum % 3 == 0, "takes the cells in rows of three"); break;
+        case Form::PairSum: fits(cells > 0 && cells % 2 == 0, "takes the cells two by two"); break;
+        case Form::SumRelation: fits(cells >= 6, "relates the cells b0 to b5"); break;
+        case Form::MinusNine: fits(cells > 0 && cells % 3 == 0, "takes the cells in rows of three"); break;
     }
-    return c;
 }
 
-void CardCheck::refuseUnmeetable(const BaseScreen& s, const NumberCards::Data& d) const {
-    const int cardsLine = s.data("cards").line, checkLine = s.data("check").line;
+void CardCheck::refuseUnmeetable(const BaseScreen& s, const NumberCards::CardsLine& d, const NumberCards::CellsLine& cells) const {
+    const int cardsLine = d.at.line, checkLine = at.line;
     const int labels = static_cast<int>(d.labels.size());
     int cards = labels;
     while (s.has("a" + std::to_string(cards))) ++cards;
@@ -137,19 +114,18 @@ void CardCheck::refuseUnmeetable(const BaseScreen& s, const NumberCards::Data& d
     for (int i = 0; i < labels; ++i) named.push_back("a" + std::to_string(i));
     s.refuseMissing(cardsLine, named);
     named.clear();
-    for (int i = 0; i < d.bNum; ++i) named.push_back("b" + std::to_string(i));
-    s.refuseMissing(s.data("cells").line, named);
+    for (int i = 0; i < cells.count; ++i) named.push_back("b" + std::to_string(i));
+    s.refuseMissing(cells.at.line, named);
     std::map<std::string, int> have;
     for (const auto& l : d.labels) ++have[l];
-    const char* forms[] = {"key", "pairsum", "sumrelation", "minusnine"};
-    const std::string name = forms[static_cast<int>(form)];
+    const std::string name = nameOf(form);
     if (form == Form::Key) {
         // Each card lies on one cell at a time.
-        if (static_cast<int>(key.size()) < d.bNum)
-            s.refuse(checkLine, "the key has " + std::to_string(key.size()) + " entries for " + std::to_string(d.bNum) +
+        if (static_cast<int>(key.size()) < cells.count)
+            s.refuse(checkLine, "the key has " + std::to_string(key.size()) + " entries for " + std::to_string(cells.count) +
                                     " cells: the last ones can never be right");
         std::map<std::string, int> want;
-        for (int i = 0; i < d.bNum && i < static_cast<int>(key.size()); ++i) ++want[key[static_cast<size_t>(i)]];
+        for (int i = 0; i < cells.count && i < static_cast<int>(key.size()); ++i) ++want[key[static_cast<size_t>(i)]];
         for (const auto& [entry, n] : want)
             if (have[entry] < n)
                 s.refuse(checkLine, "the key wants '" + entry + "' on " + std::to_string(n) + " cell(s), and " +
@@ -175,30 +151,30 @@ void CardCheck::refuseUnmeetable(const BaseScreen& s, const NumberCards::Data& d
             if (other > v && n.count(other)) pairs += std::min(count, n[other]);
             if (other == v) pairs += count / 2;
         }
-        if (pairs < d.bNum / 2)
+        if (pairs < cells.count / 2)
             s.refuse(checkLine, "the cards make " + std::to_string(pairs) + " pair(s) that add up to " + std::to_string(total) +
-                                    ", and the " + std::to_string(d.bNum) + " cells want " + std::to_string(d.bNum / 2));
-    } else if (form == Form::MinusNine && have["9"] < d.bNum / 3) {
+                                    ", and the " + std::to_string(cells.count) + " cells want " + std::to_string(cells.count / 2));
+    } else if (form == Form::MinusNine && have["9"] < cells.count / 3) {
         s.refuse(checkLine, "each row of three cells wants a 9 in its middle, and " + std::to_string(have["9"]) +
-                                " card(s) carry 9 for " + std::to_string(d.bNum / 3) + " rows");
+                                " card(s) carry 9 for " + std::to_string(cells.count / 3) + " rows");
     }
 }
 
 bool CardCheck::judge(const NumberCards& c, const BaseScreen& s) const {
     switch (form) {
         case Form::Key: {
-            bool flag = false;
-            for (int i = 0; i < c.bNum(); ++i) {
+            bool right = false;
+            for (int i = 0; i < c.cellCount(); ++i) {
                 if (i >= static_cast<int>(key.size()) || c.cellText(i) != key[static_cast<size_t>(i)]) return false;
-                flag = true;
+                right = true;
                 if (trace) s.debug("aa");
             }
-            return flag;
+            return right;
         }
         case Form::PairSum: {
             // Each pair in turn; the first whose sum (heNum) is not the total ends the walk.
             bool right = false;
-            for (int k = 0; 2 * k + 1 < c.bNum(); ++k) {
+            for (int k = 0; 2 * k + 1 < c.cellCount(); ++k) {
                 long long heNum = c.cellValue(2 * k) + c.cellValue(2 * k + 1);
                 if (heNum != total) return false;
                 right = true;
@@ -210,15 +186,15 @@ bool CardCheck::judge(const NumberCards& c, const BaseScreen& s) const {
             return v(0) == v(1) + v(2) && v(2) == v(3) + v(4) && v(5) == v(1) + v(3);
         }
         case Form::MinusNine: {
-            bool flag = false;
-            for (int r = 0; 3 * r + 2 < c.bNum(); ++r) {
+            bool right = false;
+            for (int r = 0; 3 * r + 2 < c.cellCount(); ++r) {
                 int first = 3 * r, middle = first + 1, last = first + 2;
                 if (c.cellText(middle) != "9") return false;
                 if (c.cellValue(first) - c.cellValue(middle) != c.cellValue(last)) return false;
-                flag = true;
+                right = true;
                 if (trace) s.debug("aa");
             }
-            return flag;
+            return right;
         }
     }
     return false;
@@ -226,63 +202,67 @@ bool CardCheck::judge(const NumberCards& c, const BaseScreen& s) const {
 
 // ---- The number card screens -------------------------------------------------------------------
 
-CardScreen::CardScreen(stage::SceneInstance& s) : BaseScreen(s), frame(*this), check(*this), cards(*this) {}
+CardScreen::CardScreen(stage::SceneInstance& s) : BaseScreen(s), frame_(*this), check_(*this), cards_(*this) {}
 
-stage::DataSchema CardScreen::schema() {
-    stage::DataSchema d = frameSchema();
-    NumberCards::declare(d);
-    CardCheck::declare(d);
-    return d;
+const stage::Schema<CardData>& CardScreen::schema() {
+    static const stage::Schema<CardData> schema = [] {
+        auto s = CommonFrame::framed<CardData>();
+        NumberCards::declare(s);
+        CardCheck::declare(s);
+        return s;
+    }();
+    return schema;
 }
 
 void CardScreen::setup() {
-    frame.wire([this] { restartF(); }, [this] { panduan(); });
-    NumberCards::Data d = NumberCards::read(*this);
-    cards.setup(d.labels, d.bNum);
-    rule = CardCheck::read(*this, d.bNum);
-    rule.refuseUnmeetable(*this, d);
-    play_ = d.play;
-    if (play_) {
+    frame_.wire([this] { onRestart(); }, [this] { onAnswer(); });
+    data_ = read(schema());
+    NumberCards::reportMissing(*this, data_.cards, data_.cells);
+    cards_.setup(data_.cards.labels, data_.cells.count);
+    data_.check.reportMisfit(*this, data_.cells.count);
+    data_.check.refuseUnmeetable(*this, data_.cards, data_.cells);
+    if (data_.cells.play) {
         // The cells never show their labels.
-        for (int i = 0; i < cards.bNum(); ++i)
-            if (stage::Element* c = cards.cell(i))
+        for (int i = 0; i < cards_.cellCount(); ++i)
+            if (stage::Element* c = cards_.cell(i))
                 if (stage::Element* t = c->textField()) t->setAlpha(0);
-        check.beforeMovie = [this](bool right) { playCells(right); };
+        check_.beforeMovie = [this](bool right) { playCells(right); };
     }
 }
 
-void CardScreen::panduan() {
-    check.panduan([this] { return rule.judge(cards, *this); });
+void CardScreen::onAnswer() {
+    check_.judge([this] { return data_.check.judge(cards_, *this); });
 }
 
 void CardScreen::playCells(bool right) {
     // Right: the cards go and every cell plays from frame 2; wrong: from its frame "cuo".
     if (right)
-        for (int i = 0; i < cards.aNum(); ++i)
-            if (stage::Element* a = cards.card(i)) a->setVisible(false);
-    for (int i = 0; i < cards.bNum(); ++i) {
-        stage::Element* c = cards.cell(i);
+        for (int i = 0; i < cards_.cardCount(); ++i)
+            if (stage::Element* a = cards_.card(i)) a->setVisible(false);
+    const int line = lineOf(*this, data_.cells.at);
+    for (int i = 0; i < cards_.cellCount(); ++i) {
+        stage::Element* c = cards_.cell(i);
         if (!c) continue;
         if (c->kind() != stage::Element::Kind::Clip) {
-            debug(file() + ": the cell '" + c->name() + "' is not a clip and cannot play");
+            problem(line, "the cell '" + c->name() + "' is not a clip and cannot play");
             continue;
         }
         auto& clip = static_cast<stage::Clip&>(*c);
         if (right) {
             clip.gotoAndPlay(2);
         } else if (!clip.gotoAndPlay("cuo")) {
-            debug(file() + ": the cell '" + c->name() + "' has no frame \"cuo\"");
+            problem(line, "the cell '" + c->name() + "' has no frame \"cuo\"");
         }
     }
 }
 
-void CardScreen::restartF() {
-    cards.restartF();
-    if (!play_) return;
-    for (int i = 0; i < cards.aNum(); ++i)
-        if (stage::Element* a = cards.card(i)) a->setVisible(true);
-    for (int i = 0; i < cards.bNum(); ++i)
-        if (stage::Element* c = cards.cell(i); c && c->kind() == stage::Element::Kind::Clip)
+void CardScreen::onRestart() {
+    cards_.sendHome();
+    if (!data_.cells.play) return;
+    for (int i = 0; i < cards_.cardCount(); ++i)
+        if (stage::Element* a = cards_.card(i)) a->setVisible(true);
+    for (int i = 0; i < cards_.cellCount(); ++i)
+        if (stage::Element* c = cards_.cell(i); c && c->kind() == stage::Element::Kind::Clip)
             static_cast<stage::Clip*>(c)->gotoAndStop(1);
 }
 

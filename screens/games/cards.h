@@ -43,82 +43,123 @@ struct CardOptions {
 
 class NumberCards {
 public:
-    explicit NumberCards(BaseScreen& s, CardOptions o = {});
-    // initNum writes the labels into the cards a0.. (one card per label); every card's home is
-    // saved and its press and release wired; the cells b0..b<bNum-1> start empty.
-    void setup(const std::vector<std::string>& labels, int bNum);
-    // Every card back home, every cell empty.
-    void restartF();
+    // The data lines `cards` and `cells`, for every kind built on number cards.
+    struct CardsLine {
+        std::vector<std::string> labels;
+        bool raise{};  // for the kinds that declare `raise=`
+        stage::At at;
+    };
+    struct CellsLine {
+        int count{};
+        bool play{};
+        stage::At at;
+    };
+    // Declares `cards` and `cells` into T's members `cards` and `cells`; hands back the `cards`
+    // line for a kind that takes more on it.
+    template <class T>
+    static stage::Line<CardsLine>& declare(stage::Schema<T>& s) {
+        auto& cards = s.line("cards", &T::cards).prop("labels", &CardsLine::labels, value::list(60), stage::required).at(&CardsLine::at);
+        s.line("cells", &T::cells)
+            .arg(&CellsLine::count, value::integer(1, 60), stage::required)
+            .prop("play", &CellsLine::play, value::yesno(), false)
+            .at(&CellsLine::at);
+        return cards;
+    }
+    // A content problem for each of the two lines the screen's data leaves out.
+    static void reportMissing(const BaseScreen& s, const CardsLine& cards, const CellsLine& cells);
 
-    int aNum() const { return static_cast<int>(pieces_.size()); }
-    int bNum() const { return static_cast<int>(cells_.size()); }
+    explicit NumberCards(BaseScreen& s) : s_(s), pieces_(s) {}
+    // Writes the labels into the cards a0.. (initNum, one card per label); every card's home is
+    // saved and its press and release wired; the cells b0..b<cells-1> start empty.
+    void setup(const std::vector<std::string>& labels, int cells, CardOptions o = {});
+    // Every card back home, every cell empty (restartF).
+    void sendHome();
+
+    int cardCount() const { return static_cast<int>(pieces_.size()); }  // aNum
+    int cellCount() const { return static_cast<int>(cells_.size()); }   // bNum
     stage::Element* card(int i) const;
     stage::Element* cell(int i) const;
-    // A cell's label ("99" when empty or out of range), and its integer value (the empty mark
-    // reads as 99), wide enough that sums and differences of labels never overflow.
+    // A cell's label (CellPile::kEmpty when empty or out of range), and its integer value (the
+    // empty mark reads as 99), wide enough that sums and differences of labels never overflow.
     std::string cellText(int i) const;
     long long cellValue(int i) const { return stage::textToInt(cellText(i)); }
     // The card the cell reads, or null.
-    stage::Element* recordOf(int i) const;
+    stage::Element* cardOn(int i) const;
     const Pieces& pieces() const { return pieces_; }
     // The number of the card pressed last (-1 before the first press).
-    int n() const { return n_; }
-
-    // The data lines `cards` and `cells`, for every kind built on number cards.
-    struct Data {
-        std::vector<std::string> labels;
-        int bNum = 0;
-        bool play = false;
-    };
-    static void declare(stage::DataSchema& d);
-    static Data read(const BaseScreen& s);
+    int lastPressed() const { return lastPressed_; }
 
 private:
-    void downF(stage::Element& card);
-    void upF(stage::Element& card);
+    void onCardPressed(stage::Element& card);   // downF
+    void onCardReleased(stage::Element& card);  // upF
     BaseScreen& s_;
     CardOptions o_;
     Pieces pieces_;
     std::vector<CellPile> cells_;
-    int n_ = -1;
+    int lastPressed_ = -1;
 };
 
 // The judgement forms of the number card screens, chosen by the `check` line.
 struct CardCheck {
     enum class Form { Key, PairSum, SumRelation, MinusNine };
-    Form form = Form::Key;
+    Form form{};
     std::vector<std::string> key;
-    int total = 10;
-    bool trace = false;
+    int total{};
+    bool trace{};
+    stage::At at;
 
-    static void declare(stage::DataSchema& d);
-    // Reads the `check` line; a key or a form that does not fit the cells is a content problem.
-    static CardCheck read(const BaseScreen& s, int bNum);
+    // Declares `check` into T's member `check`.
+    template <class T>
+    static void declare(stage::Schema<T>& s) {
+        s.line("check", &T::check)
+            .arg(&CardCheck::form, value::choice<Form>(forms()), Form::Key, stage::required)
+            .prop("key", &CardCheck::key, value::list(60), {})
+            .prop("total", &CardCheck::total, value::integer(-99999, 99999), 10)
+            .prop("trace", &CardCheck::trace, value::yesno(), false)
+            .at(&CardCheck::at);
+    }
+    static std::vector<std::pair<std::string, Form>> forms();
+    static std::string nameOf(Form f);
+
+    // A check line that is left out, or whose key or form does not fit the cells, is a content
+    // problem.
+    void reportMisfit(const BaseScreen& s, int cells) const;
     // The check routine (jisuan): true when the cells are right.
     bool judge(const NumberCards& c, const BaseScreen& s) const;
     // Refuses a screen whose check can never be met with the cards it gives: cards without a
     // label or labels without a card, cells that are not there, a key entry no card carries,
     // word labels where the check reckons with numbers, no pairs or nines enough.
-    void refuseUnmeetable(const BaseScreen& s, const NumberCards::Data& d) const;
+    void refuseUnmeetable(const BaseScreen& s, const NumberCards::CardsLine& cards, const NumberCards::CellsLine& cells) const;
+};
+
+// The number card screens' data.
+struct CardData {
+    NumberCards::CardsLine cards;
+    NumberCards::CellsLine cells;
+    CardCheck check;
 };
 
 class CardScreen : public BaseScreen {
 public:
     explicit CardScreen(stage::SceneInstance& s);
     void setup() override;
-    static stage::DataSchema schema();
+    static const stage::Schema<CardData>& schema();
 
-    void panduan();
-    void restartF();
-
-    CommonFrame frame;
-    AnswerCheck check;
-    NumberCards cards;
-    CardCheck rule;
+    // What the child sees: the cards and the cells; the check they are judged by; the verdict
+    // of the last press on the answer button ("dui", "cuo", or "" before the first).
+    const NumberCards& cards() const { return cards_; }
+    const CardCheck& rule() const { return data_.check; }
+    const std::string& verdict() const { return check_.verdict(); }
 
 private:
+    void onAnswer();   // panduan
+    void onRestart();  // restartF
     void playCells(bool right);
-    bool play_ = false;
+
+    CommonFrame frame_;
+    AnswerCheck check_;
+    NumberCards cards_;
+    CardData data_;
 };
 
 }  // namespace courseware

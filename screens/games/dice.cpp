@@ -3,50 +3,54 @@
 #include <algorithm>
 #include <cmath>
 
+#include "screens/games/dataline.h"
+
 namespace courseware {
 
-stage::DataSchema DiceScreen::schema() {
-    stage::DataSchema d = frameSchema();
-    d.line("die").prop("sound", stage::ValueSpec::word());
-    return d;
+const stage::Schema<DiceData>& DiceScreen::schema() {
+    static const stage::Schema<DiceData> schema = [] {
+        auto s = CommonFrame::framed<DiceData>();
+        s.line("die").prop("sound", &DiceData::rollSound, value::word(), {}).at(&DiceData::at);
+        return s;
+    }();
+    return schema;
 }
 
 int DiceScreen::result(double u) { return stage::toInt(std::floor(u * 6 + 0.5), 0, kResults - 1); }
 
 void DiceScreen::setup() {
-    frame.wire([this] { restartF(); });
-    for (int i = 0; i < kPieces; ++i) pieces.add(need("btn" + std::to_string(i)));
+    frame_.wire([this] { onRestart(); });
+    data_ = read(schema());
+    for (int i = 0; i < kPieces; ++i) pieces_.add(need("btn" + std::to_string(i)));
     stage::Clip& die = needClip("touzi");
-    if (die.onStage()) touzi_ = stage::Handle<stage::Clip>(&die);
-    if (touzi_ && die.totalFrames() < kFirstResultFrame + kResults - 1)
-        debug(file() + ": the die 'touzi' needs its result frames 12 to 18, it has " +
-              std::to_string(die.totalFrames()) + " frames");
-    const stage::Node& d = data("die");
-    rollSound_ = dataText(d, "sound", "");
-    if (!rollSound_.empty() && !instance().hasSound(rollSound_))
-        problem(d.line, "the die's sound '" + rollSound_ + "' is not in the scene");
+    if (die.onStage()) die_ = stage::Handle<stage::Clip>(&die);
+    if (die_ && die.totalFrames() < kFirstResultFrame + kResults - 1)
+        problem(lineOf(*this, data_.at), "the die 'touzi' needs its result frames 12 to 18, it has " +
+                                             std::to_string(die.totalFrames()) + " frames");
+    if (!data_.rollSound.empty() && !instance().hasSound(data_.rollSound))
+        problem(data_.at.line, "the die's sound '" + data_.rollSound + "' is not in the scene");
     wirePlay();
 }
 
 void DiceScreen::wirePlay() {
-    pieces.wire(nullptr, nullptr);
-    if (stage::Clip* die = touzi_.get()) dieClick_ = onClick(*die, [this](stage::Element&) { touziF(); });
+    pieces_.wire(nullptr, nullptr);
+    if (stage::Clip* die = die_.get()) dieClick_ = onClick(*die, [this](stage::Element&) { onDieClicked(); });
 }
 
-void DiceScreen::touziF() {
-    stage::Clip* die = touzi_.get();
+void DiceScreen::onDieClicked() {
+    stage::Clip* die = die_.get();
     if (!die || rolling()) return;
     dieClick_.disconnect();
-    pieces.unwire();
+    pieces_.unwire();
     die->gotoAndPlay(2);
-    if (!rollSound_.empty() && instance().hasSound(rollSound_)) play(rollSound_);
-    roll_ = after(kRollMs, [this] { dianshu(); });
+    if (!data_.rollSound.empty() && instance().hasSound(data_.rollSound)) play(data_.rollSound);
+    roll_ = after(kRollMs, [this] { endRoll(); });
 }
 
-void DiceScreen::dianshu() {
+void DiceScreen::endRoll() {
     roll_.disconnect();
-    touziID = result(stage().random().next());
-    if (stage::Clip* die = touzi_.get()) die->gotoAndStop(kFirstResultFrame + touziID);
+    lastResult_ = result(stage().random().next());
+    if (stage::Clip* die = die_.get()) die->gotoAndStop(kFirstResultFrame + lastResult_);
     wirePlay();
 }
 

@@ -19,32 +19,43 @@
 
 namespace courseware {
 
+// The screen's data.
+struct DiceData {
+    std::string rollSound;  // played as the die starts rolling, or none
+    stage::At at;
+};
+
 class DiceScreen : public BaseScreen {
 public:
     static constexpr int kPieces = 4;
     static constexpr double kRollMs = 1500;
     static constexpr int kFirstResultFrame = 12, kResults = 7;
 
-    explicit DiceScreen(stage::SceneInstance& s) : BaseScreen(s), frame(*this), pieces(*this) {}
+    explicit DiceScreen(stage::SceneInstance& s) : BaseScreen(s), frame_(*this), pieces_(*this) {}
     void setup() override;
-    static stage::DataSchema schema();
+    static const stage::Schema<DiceData>& schema();
 
-    void touziF();   // a click on the die: starts a roll
-    void dianshu();  // the end of a roll
-    void restartF() { pieces.home(); }
-    bool rolling() const { return roll_.connected(); }
     // The result for a uniform number u in [0, 1): round(u * 6), halves upwards.
     static int result(double u);
 
-    CommonFrame frame;
-    Pieces pieces;
-    int touziID = 0;
+    // What the child sees: whether the die is rolling, the result of the last roll (touziID),
+    // the pieces and their homes.
+    bool rolling() const { return roll_.connected(); }
+    int lastResult() const { return lastResult_; }
+    const Pieces& pieces() const { return pieces_; }
 
 private:
     void wirePlay();
-    stage::Handle<stage::Clip> touzi_;
+    void onDieClicked();  // touziF: starts a roll
+    void endRoll();       // dianshu
+    void onRestart() { pieces_.home(); }  // restartF
+
+    CommonFrame frame_;
+    Pieces pieces_;
+    DiceData data_;
+    int lastResult_ = 0;
+    stage::Handle<stage::Clip> die_;  // touzi
     stage::ScopedConnection dieClick_, roll_;
-    std::string rollSound_;
 };
 
 }  // namespace courseware

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "screens/common/glow.h"
+#include "screens/games/dataline.h"
 #include "screens/games/linelayer.h"
 
 namespace courseware {
@@ -11,72 +12,74 @@ namespace {
 constexpr double kLineWidth = 3;
 }  // namespace
 
-stage::DataSchema DotPathScreen::schema() {
-    stage::DataSchema d = frameSchema();
-    d.line("key").arg(stage::ValueSpec::numberList(9, 1, 9)).requireArgs(1);
-    return d;
+const stage::Schema<DotPathData>& DotPathScreen::schema() {
+    static const stage::Schema<DotPathData> schema = [] {
+        auto s = CommonFrame::framed<DotPathData>();
+        s.line("key").arg(&DotPathData::key, value::numberList(9, 1, 9), stage::required);
+        return s;
+    }();
+    return schema;
 }
 
 void DotPathScreen::readKey() {
-    const stage::Node& key = data("key");
-    duiArr.clear();
-    if (key.args.empty()) {
-        problem(key.line, "the dot path needs its key: 'key \"N N N N N\"'");
+    const DotPathData d = read(schema());
+    const stage::Given<std::vector<int>>& key = d.key;
+    key_.clear();
+    if (!key.at) {
+        problem(lineOf(*this, key.at), "the dot path needs its key: 'key \"N N N N N\"'");
         return;
     }
-    for (const auto& w : words(key.args[0].text)) {
-        int n = stage::textToInt(w);
-        if (n < 1 || n > kDots || std::to_string(n) != w) {
-            problem(key.line, "the key names the dots 1 to 9, not '" + w + "'");
+    // The schema holds the dots to 1 to 9; a key entry is written as the plain number.
+    const std::vector<std::string> written = words(key.text);
+    for (size_t i = 0; i < written.size() && i < key.value.size(); ++i) {
+        const std::string& w = written[i];
+        int n = key.value[i];
+        if (std::to_string(n) != w) {
+            problem(key.at.line, "the key names the dots 1 to 9, not '" + w + "'");
             continue;
         }
-        if (std::find(duiArr.begin(), duiArr.end(), n) != duiArr.end())
-            problem(key.line, "the key names the dot " + w + " twice");
-        duiArr.push_back(n);
+        if (std::find(key_.begin(), key_.end(), n) != key_.end()) problem(key.at.line, "the key names the dot " + w + " twice");
+        key_.push_back(n);
     }
-    if (duiArr.size() != kKeyLength)
-        problem(key.line, "the key names " + std::to_string(duiArr.size()) + " dots, not five");
+    if (key_.size() != kKeyLength) problem(key.at.line, "the key names " + std::to_string(key_.size()) + " dots, not five");
 }
 
 void DotPathScreen::setup() {
-    frame.wire([this] { restartF(); }, [this] { check.panduan([this] { return jisuan(); }); });
+    frame_.wire([this] { onRestart(); }, [this] { check_.judge([this] { return judgePath(); }); });
     readKey();
-    jieguoArr.clear();
+    path_.clear();
     for (int k = 1; k <= kDots; ++k) {
         layers_.push_back(addLineLayer(*this, "sp" + std::to_string(k)));
         stage::Element& a = need("a" + std::to_string(k));
         dots_.push_back(&a);
-        onClick(a, [this, k](stage::Element&) { aFun(k); });
+        onClick(a, [this, k](stage::Element&) { onDotClicked(k); });
     }
 }
 
-void DotPathScreen::aFun(int n) {
+void DotPathScreen::onDotClicked(int n) {
     stage::Element& a = dot(n);
     layer(n).lineStyle(kLineWidth, kLineRed);
-    for (stage::Element* d : dots_) removFilter(*d);
-    creatFilter(a);
+    for (stage::Element* d : dots_) takeGlowOff(*d);
+    putGlowMark(a);
     QPointF here = lineEnd(a, layer(n));
-    if (kaishi) layer(aID).lineTo(here);
-    aID = n;
+    if (started_) layer(lastDot_).lineTo(here);
+    lastDot_ = n;
     layer(n).moveTo(here);
-    kaishi = true;
-    jieguoArr.push_back(n);
+    started_ = true;
+    path_.push_back(n);
     a.setEnabled(false);
 }
 
-bool DotPathScreen::jisuan() {
-    flag = jieguoArr.size() == kKeyLength && jieguoArr == duiArr;
-    return flag;
-}
+bool DotPathScreen::judgePath() const { return path_.size() == kKeyLength && path_ == key_; }
 
-void DotPathScreen::restartF() {
+void DotPathScreen::onRestart() {
     for (int k = 1; k <= kDots; ++k) {
-        removFilter(dot(k));
+        takeGlowOff(dot(k));
         layer(k).clear();
         dot(k).setEnabled(true);
     }
-    jieguoArr.clear();
-    kaishi = false;
+    path_.clear();
+    started_ = false;
 }
 
 }  // namespace courseware

@@ -19,32 +19,40 @@
 
 namespace courseware {
 
+// The screen's data: the key as the scene writes it.
+struct DotPathData {
+    stage::Given<std::vector<int>> key;
+};
+
 class DotPathScreen : public BaseScreen {
 public:
     static constexpr int kDots = 9;
     static constexpr size_t kKeyLength = 5;
 
-    explicit DotPathScreen(stage::SceneInstance& s) : BaseScreen(s), frame(*this), check(*this) {}
+    explicit DotPathScreen(stage::SceneInstance& s) : BaseScreen(s), frame_(*this), check_(*this) {}
     void setup() override;
-    static stage::DataSchema schema();
+    static const stage::Schema<DotPathData>& schema();
 
-    void aFun(int n);  // a click on dot a<n>
-    bool jisuan();     // the check routine
-    void restartF();
-
+    // What the child sees: the dots, the line layers, the dots clicked so far in click order
+    // (jieguoArr); the key (duiArr); the verdict of the last press on the answer button.
     stage::Element& dot(int n) const { return *dots_[static_cast<size_t>(n - 1)]; }
     stage::Ink& layer(int n) const { return *layers_[static_cast<size_t>(n - 1)]; }
-
-    CommonFrame frame;
-    AnswerCheck check;
-    bool kaishi = false;
-    int aID = 0;
-    std::vector<int> jieguoArr;  // the clicked dots in click order
-    std::vector<int> duiArr;     // the key
-    bool flag = false;
+    const std::vector<int>& clickedDots() const { return path_; }
+    const std::vector<int>& key() const { return key_; }
+    const std::string& verdict() const { return check_.verdict(); }
 
 private:
     void readKey();
+    void onDotClicked(int n);  // aFun
+    bool judgePath() const;    // jisuan
+    void onRestart();          // restartF
+
+    CommonFrame frame_;
+    AnswerCheck check_;
+    bool started_ = false;  // a dot has been clicked since the last restart (kaishi)
+    int lastDot_ = 0;       // aID
+    std::vector<int> path_;
+    std::vector<int> key_;
     std::vector<stage::Element*> dots_;
     std::vector<std::shared_ptr<stage::Ink>> layers_;
 };

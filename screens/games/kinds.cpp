@@ -10,12 +10,12 @@
 namespace courseware {
 
 void registerGamesKinds(stage::Registry& r) {
-    r.addScreen("cards", stage::screenFactory<CardScreen>(), CardScreen::schema());
-    r.addScreen("cardpen", stage::screenFactory<CardPenScreen>(), CardPenScreen::schema());
-    r.addScreen("matching", stage::screenFactory<LineMatchScreen>(), LineMatchScreen::schema());
-    r.addScreen("dotpath", stage::screenFactory<DotPathScreen>(), DotPathScreen::schema());
-    r.addScreen("sorting", stage::screenFactory<SortingScreen>(), SortingScreen::schema());
-    r.addScreen("dice", stage::screenFactory<DiceScreen>(), DiceScreen::schema());
+    r.addScreen<CardScreen>("cards");
+    r.addScreen("cardpen", stage::screenFactory<CardPenScreen>(), CardPenScreen::checks());
+    r.addScreen<LineMatchScreen>("matching");
+    r.addScreen<DotPathScreen>("dotpath");
+    r.addScreen<SortingScreen>("sorting");
+    r.addScreen<DiceScreen>("dice");
 }
 
 }  // namespace courseware

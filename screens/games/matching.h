@@ -19,6 +19,12 @@
 
 namespace courseware {
 
+// The screen's data.
+struct LineMatchData {
+    int pairs{};
+    stage::At at;
+};
+
 class LineMatchScreen : public BaseScreen {
 public:
     enum Column { MC = 0, NC = 1 };
@@ -31,42 +37,45 @@ public:
         End start, end;  // start: the item clicked first
     };
 
-    explicit LineMatchScreen(stage::SceneInstance& s) : BaseScreen(s), frame(*this), check(*this) {}
+    explicit LineMatchScreen(stage::SceneInstance& s) : BaseScreen(s), frame_(*this), check_(*this) {}
     void setup() override;
-    static stage::DataSchema schema();
+    static const stage::Schema<LineMatchData>& schema();
 
-    // A click on item k of a column (mcF, ncF).
-    void itemF(int column, int k);
-    // Starts or finishes a line after a click.
-    void panduan();
-    // Takes away the recorded line at the clicked item, if it has one.
-    void checkFun1();
-    void daF();
-    void restartF();
+    // What the child sees: the pairs, the lines drawn (Allline) and their layers, whether the line
+    // ending at nc<k> (or mc<k>) joins a pair (isdui), the item that waits for its partner, and
+    // whether the next click in a column finishes a line (mcisSleep, ncisSleep).
+    int pairs() const { return data_.pairs; }  // N
+    const std::vector<Line>& lines() const { return lines_; }
+    stage::Ink& layer(End e) const;
+    bool joinedRight(int k) const { return rightAt_[static_cast<size_t>(k)]; }
+    stage::Element* pendingEnd() const;
+    bool nextClickFinishes(int column) const { return finishes_[column]; }
     // Whether every mc<k> is joined to nc<k>.
     bool allRight() const;
-
-    bool mcisSleep() const { return sleep_[MC]; }
-    bool ncisSleep() const { return sleep_[NC]; }
-    // The item that waits for its partner, if any.
-    stage::Element* pendingEnd() const;
-    stage::Element& item(End e) const;
-    stage::Ink& layer(End e) const;
-    static const char* prefix(int column) { return column == MC ? "mc" : "nc"; }
-
-    CommonFrame frame;
-    AnswerCheck check;
-    int N = 0;
-    std::vector<Line> Allline;
-    std::vector<bool> isdui;  // by number, 1..N
-    int flagID = 0;           // the column of the last click: 1 mc, 2 nc
-    int mcNum = 0, ncNum = 0;
+    // The answer check: the verdict of the last press on the answer button, and the step it runs
+    // before its movie.
+    AnswerCheck& answerCheck() { return check_; }
+    const std::string& verdict() const { return check_.verdict(); }
 
 private:
-    int& num(int column) { return column == MC ? mcNum : ncNum; }
-    int num(int column) const { return column == MC ? mcNum : ncNum; }
+    stage::Element& item(End e) const;
+    static const char* prefix(int column) { return column == MC ? "mc" : "nc"; }
+    void onItemClicked(int column, int k);  // mcF, ncF
+    void startOrFinishLine();               // panduan
+    // Takes away the recorded line at the clicked item, if it has one.
+    void removeLineAtClicked();  // checkFun1
+    void onAnswer();             // daF
+    void onRestart();            // restartF
     void removeGlowFromAll();
-    bool sleep_[2] = {false, false};  // true: the next click in this column finishes a line
+
+    CommonFrame frame_;
+    AnswerCheck check_;
+    LineMatchData data_;
+    std::vector<Line> lines_;
+    std::vector<bool> rightAt_;  // by the number of the line's second item, 1..N
+    int lastColumn_ = MC;        // the column of the last click (flagID)
+    int lastClicked_[2] = {0, 0};  // the item clicked last in each column (mcNum, ncNum)
+    bool finishes_[2] = {false, false};  // true: the next click in this column finishes a line
     std::vector<stage::Element*> items_[2];              // by number - 1
     std::vector<std::shared_ptr<stage::Ink>> layers_[2];  // by number - 1
 };

@@ -23,6 +23,16 @@
 
 namespace courseware {
 
+// The screen's data: a key per container.
+struct SortingData {
+    struct Key {
+        std::string container;
+        std::vector<std::string> pieces;
+        stage::At at;
+    };
+    std::vector<Key> keys;
+};
+
 class SortingScreen : public BaseScreen {
 public:
     static constexpr int kPieces = 6, kContainers = 5;
@@ -31,35 +41,41 @@ public:
     };
     static constexpr Way kWays[2] = {{2, 1, 3}, {3, 4, 5}};
 
-    explicit SortingScreen(stage::SceneInstance& s) : BaseScreen(s), frame(*this), check(*this), pieces(*this) {}
+    explicit SortingScreen(stage::SceneInstance& s) : BaseScreen(s), frame_(*this), check_(*this), pieces_(*this) {}
     void setup() override;  // frame 1
-    static stage::DataSchema schema();
+    static const stage::Schema<SortingData>& schema();
 
-    void upF(stage::Element& piece);
-    // The container test of a way: the first container of the way that the piece's box holds
-    // takes the piece.
-    void shouji(const Way& w, stage::Element& piece);
-    void bFun();
-    void chongzhi();
-    void daF();
-    bool panding(const Way& w);
-    // The way on show (null on frame 1).
+    // What the child sees: the way on show (null on frame 1), container i (1..5) while its frame
+    // shows (else null), the pieces container i has taken (cArr) and those its key names (duiArr).
     const Way* way() const;
-    // Container i (1..5) while its frame shows, else null.
     stage::Element* container(int i) const { return c_[i].get(); }
-
-    CommonFrame frame;
-    AnswerCheck check;
-    Pieces pieces;
-    std::vector<std::string> cArr[kContainers + 1];    // by container 1..5
-    std::vector<std::string> duiArr[kContainers + 1];  // the keys
-    bool flag = true;
-    bool flags[kContainers + 1] = {};  // flag1..flag5
-    int n = 0;                         // the piece pressed last
+    const std::vector<std::string>& held(int i) const { return held_[i]; }
+    const std::vector<std::string>& key(int i) const { return keys_[i]; }
+    // The answer check: the verdict of the last press on the answer button, and the step it runs
+    // before its movie.
+    AnswerCheck& answerCheck() { return check_; }
+    const std::string& verdict() const { return check_.verdict(); }
 
 private:
     void showWay(const Way& w);  // the script of a way's frame
     void readKeys();
+    int firstKeyLine() const;  // where the keys are told of together
+    void onPieceReleased(stage::Element& piece);  // upF
+    // The container test of a way (shouji): the first container of the way that the piece's box
+    // holds takes the piece.
+    void collect(const Way& w, stage::Element& piece);
+    void onSwitchWay();  // bFun
+    void onRestart();    // chongzhi
+    void onAnswer();     // daF
+    bool judgeWay(const Way& w);  // panding
+
+    CommonFrame frame_;
+    AnswerCheck check_;
+    Pieces pieces_;
+    SortingData data_;
+    std::vector<std::string> held_[kContainers + 1];  // by container 1..5
+    std::vector<std::string> keys_[kContainers + 1];
+    int lastPressed_ = 0;  // the number of the piece pressed last (n)
     stage::Handle<> c_[kContainers + 1];
     stage::ScopedConnection b_[2];
 };

@@ -1,17 +1,17 @@
 #include "screens/pens/colouring.h"
 
+#include <climits>
 #include <set>
 
 namespace courseware {
 
 namespace {
 
-// The whole numbers of a data line's text ("3 7 5 9"), read as the stage reads numbers ("0x.." as hex).
+// The whole numbers of a data line's text ("3 7 5 9"), read as the typed schema reads a list of
+// numbers ("0x.." as hex); the schema has checked their count and bounds.
 std::vector<int> numbers(const stage::Node& n) {
-    std::vector<int> v;
-    if (n.args.empty()) return v;
-    for (const auto& w : BaseScreen::words(n.args[0].text)) v.push_back(stage::toInt(stage::textToNumber(w)));
-    return v;
+    if (n.args.empty()) return {};
+    return value::numberList(99, INT_MIN, INT_MAX).read(n.args[0]);
 }
 
 }  // namespace
@@ -56,7 +56,7 @@ void BarChartScreen::setup() {
         problem(w.line, "the bar chart has " + std::to_string(columnCount) + " columns but " +
                             std::to_string(whites.size()) + " white counts");
 
-    frame.wire([this] { restartF(); }, [this] { check.panduan([this] { return jisuan(); }); });
+    frame.wire([this] { restartF(); }, [this] { check.judge([this] { return jisuan(); }); });
     swatches.add("btnC", static_cast<int>(colorArr.size()));
     swatches.wire([this](int k) { colorChoose(k); });
     columns.assign(static_cast<size_t>(columnCount), {});
@@ -122,7 +122,7 @@ void SwatchColourScreen::setup() {
     const stage::Node& k = data("key");
     key = numbers(k);
     colorID = 0;
-    frame.wire([this] { restartF(); }, [this] { check.panduan([this] { return jisuan(); }); });
+    frame.wire([this] { restartF(); }, [this] { check.judge([this] { return jisuan(); }); });
     swatches.add("color", count);
     swatches.wire([this](int c) { colorID = c; });  // colorChoose
     cells.add("btn", 0, static_cast<int>(key.size()));
@@ -181,7 +181,7 @@ stage::DataSchema PairColourScreen::schema() {
 void PairColourScreen::setup() {
     int penCount = dataArgInt(data("pens"), 0, 0);
     pairs = dataArgInt(data("pairs"), 0, 0);
-    frame.wire([this] { restartF(); }, [this] { check.panduan([this] { return jisuan(); }); });
+    frame.wire([this] { restartF(); }, [this] { check.judge([this] { return jisuan(); }); });
     addPens(*this, pens, "color", 0, penCount);
     for (int k = 0; k < penCount; ++k)
         if (stage::Element* p = pens.pen(k); p && p->kind() == stage::Element::Kind::Clip)

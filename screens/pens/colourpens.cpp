@@ -28,7 +28,7 @@ void ColourPenScreen::setup() {
     const stage::Node& c = data("colours");
     offset = dataInt(c, "offset", 0);
     frame.wire([this] { restartF(); }, [this] {
-        check.panduan([this] {
+        check.judge([this] {
             // Both parts are judged at every check, the colours first.
             bool colours = checkSe();
             bool other = jisuan();
@@ -118,10 +118,7 @@ bool ColourPenScreen::jisuan() {
 void ColourPenScreen::restartF() {
     if (fill) fill->restartF();
     cells.blank();
-    if (restartHome) {
-        pens.sendHome();
-        pens.stopFollow();
-    }
+    pens.restart(restartHome ? PenSet::AtRestart::Home : PenSet::AtRestart::Keep);
     pieces.home();
     for (Target& t : guoArr) t.on.clear();
 }

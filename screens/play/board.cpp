@@ -3,59 +3,58 @@
 namespace courseware {
 
 void DrawingBoard::setup(stage::Element* copyLayer) {
-    colorID = 5;
-    lineSizeID = 1;
+    colour_ = 5;
+    width_ = 1;
     stage::Element& board = s_.need("mcBoard");
     stage::Clip& pen = s_.needClip("mcPen");
     stage::Element& holder = s_.need("penArea");
     pen_ = stage::Handle<stage::Clip>(&pen);
 
-    sp_ = s_.addInk("sp");
+    ink_ = s_.addInk("sp");
     stage::Element& root = s_.root();
     if (copyLayer && pen.parent() == &root && holder.parent() == &root) {
         root.moveToIndexOf(&pen, copyLayer);
         root.moveToIndexOf(&holder, &pen);
     } else if (copyLayer) {
-        s_.debug(s_.file() + ": the pen 'mcPen' and its holder 'penArea' must lie on the screen itself");
+        s_.problem("the pen 'mcPen' and its holder 'penArea' must lie on the screen itself");
     }
-    if (board.parent() == &root) root.moveToIndexOf(sp_.get(), &board);
-    else s_.debug(s_.file() + ": the board 'mcBoard' must lie on the screen itself");
+    if (board.parent() == &root) root.moveToIndexOf(ink_.get(), &board);
+    else s_.problem("the board 'mcBoard' must lie on the screen itself");
 
-    penPoint = pen.pos();
+    penHome_ = pen.pos();
     pens_.add(pen, 1);
-    sp_->setEnabled(false);
+    ink_->setEnabled(false);
 
     for (int k = 1; k <= 4; ++k) {
         stage::Clip& c = s_.needClip("mcColorBoard.btnC" + std::to_string(k));
         stage::Clip& l = s_.needClip("region.btnL" + std::to_string(k));
         swatches_.emplace_back(&c);
         widths_.emplace_back(&l);
-        s_.onClick(c, [this](stage::Element& b) { colorChoose(b); });
-        s_.onClick(l, [this](stage::Element& b) { lineChoose(b); });
+        s_.onClick(c, [this](stage::Element& b) { onSwatchClicked(b); });
+        s_.onClick(l, [this](stage::Element& b) { onWidthClicked(b); });
     }
-    s_.onClick(holder, [this](stage::Element&) { penFun(); });
-    s_.onMove(board, [this](stage::Element&) { moveF(); });
-    s_.onPress(board, [this](stage::Element&) { downF(); });
-    s_.onWindow(stage::PointerType::Release, [this] { upF(); });
+    s_.onClick(holder, [this](stage::Element&) { onHolderClicked(); });
+    s_.onMove(board, [this](stage::Element&) { onBoardMoved(); });
+    s_.onPress(board, [this](stage::Element&) { onBoardPressed(); });
+    s_.onWindow(stage::PointerType::Release, [this] { onReleased(); });
 }
 
-void DrawingBoard::penFun() {
+void DrawingBoard::onHolderClicked() {
     if (pens_.isPen) {
         pens_.putDown();
-        initPen();
+        putPenBack();
     } else {
         pens_.pick(1, PenSet::Raise::Keep);  // the pen keeps its place in the stacking order
     }
 }
 
-void DrawingBoard::initPen() {
-    colorID = 5;
-    lineSizeID = 1;
+void DrawingBoard::putPenBack() {
+    colour_ = 5;
+    width_ = 1;
     if (stage::Clip* pen = pen_.get()) {
         pen->gotoAndStop(1);
-        pen->setPos(penPoint);
+        pen->setPos(penHome_);
     }
-    pens_.isPen = false;
     choose(swatches_, nullptr);
     choose(widths_, nullptr);
 }
@@ -66,51 +65,34 @@ void DrawingBoard::choose(const std::vector<stage::Handle<stage::Clip>>& group, 
     if (chosen && chosen->kind() == stage::Element::Kind::Clip) static_cast<stage::Clip*>(chosen)->gotoAndStop(2);
 }
 
-void DrawingBoard::colorChoose(stage::Element& btn) {
+void DrawingBoard::onSwatchClicked(stage::Element& btn) {
     if (!pens_.isPen) return;
-    colorID = BaseScreen::numberAfter(btn.name(), 4);
+    colour_ = BaseScreen::numberAfter(btn.name(), 4);
     choose(swatches_, &btn);
-    if (stage::Clip* pen = pen_.get()) pen->gotoAndStop(colorID + 1);
+    if (stage::Clip* pen = pen_.get()) pen->gotoAndStop(colour_ + 1);
 }
 
-void DrawingBoard::lineChoose(stage::Element& btn) {
+void DrawingBoard::onWidthClicked(stage::Element& btn) {
     if (!pens_.isPen) return;
-    lineSizeID = BaseScreen::numberAfter(btn.name(), 4);
+    width_ = BaseScreen::numberAfter(btn.name(), 4);
     choose(widths_, &btn);
 }
 
-QColor DrawingBoard::colour() const {
-    // The colour texts read as numbers: "0x.." as hexadecimal, any other as decimal.
-    auto rgb = static_cast<unsigned>(stage::toInt(stage::textToNumber(color[static_cast<size_t>(colorID - 1)]), 0, 0xFFFFFF));
-    return QColor::fromRgb(rgb).toRgb();
-}
+QColor DrawingBoard::colour() const { return QColor::fromRgb(kColours[static_cast<size_t>(colour_ - 1)]); }
 
-void DrawingBoard::downF() {
-    isPenDown = true;
-    QPointF p = s_.pointer();
-    oldX = p.x();
-    oldY = p.y();
-}
+void DrawingBoard::onBoardPressed() { stroke_.start(s_.pointer()); }
 
-void DrawingBoard::moveF() {
-    if (!pens_.isPen) return;
-    QPointF p = s_.pointer();
-    if (isPenDown && sp_) {
-        sp_->lineStyle(width(), colour());
-        sp_->moveTo(QPointF(oldX, oldY));
-        sp_->lineTo(p);
-    }
-    oldX = p.x();
-    oldY = p.y();
+void DrawingBoard::onBoardMoved() {
+    if (pens_.isPen) stroke_.moveTo(s_.pointer(), ink_.get(), true, width(), colour());
 }
 
 void DrawingBoard::clearInk() {
-    if (sp_) sp_->clear();
+    if (ink_) ink_->clear();
 }
 
 void DrawingBoardScreen::setup() {
-    frame.wire([this] { board.clearInk(); });
-    board.setup();
+    frame_.wire([this] { board_.clearInk(); });
+    board_.setup();
 }
 
 }  // namespace courseware

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "screens/common/frame.h"
-#include "screens/common/pens.h"
+#include "screens/common/freehand.h"
 
 namespace courseware {
 
@@ -25,48 +25,54 @@ public:
     // The board set-up. With a copy layer (the toy boards) the pen is moved to just above that
     // layer and the holder to just above the pen before the ink goes beneath the board.
     void setup(stage::Element* copyLayer = nullptr);
-
-    void penFun();                          // click on the holder: take the pen or put it back
-    void initPen();                         // the put-back
-    void colorChoose(stage::Element& btn);  // click on a colour swatch
-    void lineChoose(stage::Element& btn);   // click on a width button
-    void downF();                           // press on the board
-    void moveF();                           // pointer move over the board
-    void upF() { isPenDown = false; }       // release anywhere
     void clearInk();
 
+    // What the child sees: the pen in hand, a stroke on, the colour and width chosen now (the
+    // colour numbered 1 to 5, 5 the black one without a swatch), the ink, the pen's home.
     bool isPen() const { return pens_.isPen; }
-    // The stroke colour and width chosen now.
+    bool strokeOn() const { return stroke_.on(); }  // isPenDown
     QColor colour() const;
-    int width() const { return lineSize[static_cast<size_t>(lineSizeID - 1)]; }
-    stage::Ink* ink() const { return sp_.get(); }
+    int colourNumber() const { return colour_; }
+    int width() const { return kWidths[static_cast<size_t>(width_ - 1)]; }
+    stage::Ink* ink() const { return ink_.get(); }
+    QPointF penHome() const { return penHome_; }
+
+private:
+    void onHolderClicked();                     // penFun: take the pen or put it back
+    void putPenBack();                          // initPen
+    void onSwatchClicked(stage::Element& btn);  // colorChoose
+    void onWidthClicked(stage::Element& btn);   // lineChoose
+    void onBoardPressed();                      // downF
+    void onBoardMoved();                        // moveF
+    void onReleased() { stroke_.end(); }        // upF: a release anywhere
+    // Every clip of the group on frame 1, then the chosen one on frame 2.
+    static void choose(const std::vector<stage::Handle<stage::Clip>>& group, stage::Element* chosen);
 
     // color1..color5 and lineSize1..lineSize4; colour 5 (black) has no swatch. The colours are the
     // palette's red, yellow, blue, green and dark (content/library/look.lib), as the swatches show.
-    static constexpr std::array<const char*, 5> color = {"0xE84A4A", "0xF0C419", "0x3D8BE0", "0x5BBF5A", "0x2B2B2B"};
-    static constexpr std::array<int, 4> lineSize = {3, 6, 9, 12};
-    int colorID = 5, lineSizeID = 1;
-    bool isPenDown = false;
-    double oldX = 0, oldY = 0;
-    QPointF penPoint;
+    static constexpr std::array<QRgb, 5> kColours = {0xE84A4A, 0xF0C419, 0x3D8BE0, 0x5BBF5A, 0x2B2B2B};
+    static constexpr std::array<int, 4> kWidths = {3, 6, 9, 12};
 
-private:
-    // Every clip of the group on frame 1, then the chosen one on frame 2.
-    static void choose(const std::vector<stage::Handle<stage::Clip>>& group, stage::Element* chosen);
     BaseScreen& s_;
     PenSet pens_;
-    std::shared_ptr<stage::Ink> sp_;
+    Stroke stroke_;
+    int colour_ = 5, width_ = 1;  // colorID, lineSizeID
+    QPointF penHome_;             // penPoint
+    std::shared_ptr<stage::Ink> ink_;
     stage::Handle<stage::Clip> pen_;
     std::vector<stage::Handle<stage::Clip>> swatches_, widths_;
 };
 
 class DrawingBoardScreen : public BaseScreen {
 public:
-    explicit DrawingBoardScreen(stage::SceneInstance& s) : BaseScreen(s), frame(*this), board(*this) {}
+    explicit DrawingBoardScreen(stage::SceneInstance& s) : BaseScreen(s), frame_(*this), board_(*this) {}
     void setup() override;
 
-    CommonFrame frame;
-    DrawingBoard board;
+    const DrawingBoard& board() const { return board_; }
+
+private:
+    CommonFrame frame_;
+    DrawingBoard board_;
 };
 
 }  // namespace courseware

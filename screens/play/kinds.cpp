@@ -9,12 +9,12 @@
 namespace courseware {
 
 void registerPlayKinds(stage::Registry& r) {
-    r.addScreen("pen", stage::screenFactory<PenScreen>(), PenScreen::schema());
-    r.addScreen("rings", stage::screenFactory<RingScreen>(), RingScreen::schema());
-    r.addScreen("toypanel", stage::screenFactory<ToyPanelScreen>(), ToyPanelScreen::schema());
-    r.addScreen("toyshelf", stage::screenFactory<ToyShelfScreen>(), ToyShelfScreen::schema());
-    r.addScreen("drawingboard", stage::screenFactory<DrawingBoardScreen>(), BaseScreen::frameSchema());
-    r.addScreen("toyboard", stage::screenFactory<ToyBoardScreen>(), ToyBoardScreen::schema());
+    r.addScreen<PenScreen>("pen");
+    r.addScreen<RingScreen>("rings");
+    r.addScreen<ToyPanelScreen>("toypanel");
+    r.addScreen<ToyShelfScreen>("toyshelf");
+    r.addScreen("drawingboard", stage::screenFactory<DrawingBoardScreen>(), CommonFrame::schema());
+    r.addScreen<ToyBoardScreen>("toyboard");
 }
 
 }  // namespace courseware

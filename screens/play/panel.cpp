@@ -2,41 +2,44 @@
 
 namespace courseware {
 
-stage::DataSchema ToyPanelScreen::schema() {
-    using V = stage::ValueSpec;
-    stage::DataSchema d = frameSchema();
-    ToyItems::declare(d, true);
-    d.line("panel").prop("bound", V::number(-100000, 0), true).prop("onecopy", V::yesno());
-    return d;
+const stage::Schema<ToyPanelScreen::Data>& ToyPanelScreen::schema() {
+    static const stage::Schema<Data> schema = [] {
+        auto s = CommonFrame::framed<Data>();
+        s.with(ToyItems::schema()).with(CopyTable::schema());
+        s.line("rotate").at(&Data::rotate);
+        s.line("panel")
+            .prop("bound", &Data::bound, value::number(-100000, 0), 0, stage::required)
+            .prop("onecopy", &Data::oneCopy, value::yesno(), false);
+        return s;
+    }();
+    return schema;
 }
 
 void ToyPanelScreen::setup() {
-    frame.wire([this] { reF(); });
+    frame_.wire([this] { onRestart(); });
     root().stop();
-    const stage::Node& panel = data("panel");
-    bound = dataNumber(panel, "bound", 0);
-    oneCopy = dataSwitch(panel, "onecopy", false);
+    data_ = read(schema());
 
     stage::Element& host = need("panelHost");
     panelHost_ = stage::Handle<>(&host);
-    toys.setup();
+    toys_.setup(bool(data_.rotate));
 
-    isLachu = true;
+    panelClosed_ = true;
     stage::Element& menu = need("menu");
     menu_ = stage::Handle<>(&menu);
     menu.setVisible(false);
     host.setVisible(false);
-    onClick(need("btnMenu"), [this](stage::Element&) { clickF(); });
+    onClick(need("btnMenu"), [this](stage::Element&) { onMenuClicked(); });
 
-    isDown = false;
-    onPress(need("panelHost.bg"), [this](stage::Element&) { tddown(); });
-    onWindow(stage::PointerType::Release, [this] { tdup(); });
-    onWindow(stage::PointerType::Move, [this] { bgF(); });
+    scrolling_ = false;
+    onPress(need("panelHost.bg"), [this](stage::Element&) { onSurfacePressed(); });
+    onWindow(stage::PointerType::Release, [this] { onReleased(); });
+    onWindow(stage::PointerType::Move, [this] { onPointerMoved(); });
 
-    for (int k = 0; k < toys.count(); ++k) {
-        stage::Element* item = toys.item(k);
-        homes.push_back(item ? item->pos() : QPointF());
-        if (oneCopy && item) onRelease(*item, [this](stage::Element&) { stage().stopDrag(); });  // jjup
+    for (int k = 0; k < toys_.count(); ++k) {
+        stage::Element* item = toys_.item(k);
+        homes_.push_back(item ? item->pos() : QPointF());
+        if (data_.oneCopy && item) onRelease(*item, [this](stage::Element&) { stage().stopDrag(); });  // jjup
     }
 }
 
@@ -45,40 +48,36 @@ double ToyPanelScreen::offset() const {
     return host ? host->y() : 0;
 }
 
-void ToyPanelScreen::clickF() {
-    isLachu = !isLachu;
-    if (stage::Element* m = menu_.get()) m->setVisible(!isLachu);
-    if (stage::Element* h = panelHost_.get()) h->setVisible(!isLachu);
+void ToyPanelScreen::onMenuClicked() {
+    panelClosed_ = !panelClosed_;
+    if (stage::Element* m = menu_.get()) m->setVisible(!panelClosed_);
+    if (stage::Element* h = panelHost_.get()) h->setVisible(!panelClosed_);
 }
 
-void ToyPanelScreen::tddown() {
-    isDown = true;
-    oldTY = pointer().y();
+void ToyPanelScreen::onSurfacePressed() {
+    scrolling_ = true;
+    lastY_ = pointer().y();
 }
 
-void ToyPanelScreen::bgF() {
+void ToyPanelScreen::onPointerMoved() {
     stage::Element* host = panelHost_.get();
-    if (!isDown || !host) return;
+    if (!scrolling_ || !host) return;
     double y = pointer().y();
-    if (y > oldTY) {
-        if (host->y() <= 0) {
-            ydjuli = y - oldTY;
-            host->setPos(host->x(), host->y() + ydjuli);
-        }
-    } else if (host->y() > bound) {
-        ydjuli = oldTY - y;
-        host->setPos(host->x(), host->y() - ydjuli);
+    if (y > lastY_) {
+        if (host->y() <= 0) host->setPos(host->x(), host->y() + (y - lastY_));  // ydjuli
+    } else if (host->y() > data_.bound) {
+        host->setPos(host->x(), host->y() - (lastY_ - y));
     }
-    oldTY = y;
+    lastY_ = y;
 }
 
-void ToyPanelScreen::tdup() { isDown = false; }
+void ToyPanelScreen::onReleased() { scrolling_ = false; }
 
-void ToyPanelScreen::reF() {
+void ToyPanelScreen::onRestart() {
     if (stage::Element* host = panelHost_.get()) host->setPos(host->x(), 0);
-    for (int k = 0; k < toys.count(); ++k)
-        if (stage::Element* item = toys.item(k)) item->setPos(homes[static_cast<size_t>(k)]);
-    toys.restartF();
+    for (int k = 0; k < toys_.count(); ++k)
+        if (stage::Element* item = toys_.item(k)) item->setPos(homes_[static_cast<size_t>(k)]);
+    toys_.restart();
 }
 
 }  // namespace courseware

@@ -25,28 +25,40 @@ namespace courseware {
 
 class ToyPanelScreen : public BaseScreen {
 public:
-    explicit ToyPanelScreen(stage::SceneInstance& s) : BaseScreen(s), frame(*this), toys(*this, "sp") {}
+    explicit ToyPanelScreen(stage::SceneInstance& s) : BaseScreen(s), frame_(*this), toys_(*this, "sp") {}
     void setup() override;
-    static stage::DataSchema schema();
 
-    void clickF();  // btnMenu: the panel opened or closed
-    void tddown();  // press on bg: scrolling starts
-    void bgF();     // every move in the window: a scroll step while scrolling
-    void tdup();    // every release in the window: scrolling ends
-    void reF();     // restart
+    // The `panel` and `rotate` lines (the toy items' and copy rules' lines are their parts').
+    struct Data {
+        double bound{};
+        bool oneCopy{};
+        stage::At rotate;  // the screen has a rotate button
+    };
+    static const stage::Schema<Data>& schema();
 
+    // What the child sees: the frame, the toy items and their copies, the panel's scroll offset
+    // (0 at the top), whether a scroll drag is on, and where item k lies in the panel at home.
+    const CommonFrame& frame() const { return frame_; }
+    const ToyItems& toys() const { return toys_; }
     double offset() const;
-
-    CommonFrame frame;
-    ToyItems toys;
-    bool isLachu = true;  // the panel is closed
-    bool isDown = false;  // a scroll drag is in progress
-    double oldTY = 0, ydjuli = 0;
-    double bound = 0;
-    bool oneCopy = false;
-    std::vector<QPointF> homes;  // Axarr, Ayarr: each item's position in the panel at entry
+    bool scrolling() const { return scrolling_; }
+    QPointF itemHome(int k) const { return homes_.at(static_cast<size_t>(k)); }
+    bool oneCopy() const { return data_.oneCopy; }
 
 private:
+    void onMenuClicked();     // clickF: the panel opened or closed
+    void onSurfacePressed();  // tddown: scrolling starts
+    void onPointerMoved();    // bgF: every move in the window; a scroll step while scrolling
+    void onReleased();        // tdup: every release in the window; scrolling ends
+    void onRestart();         // reF
+
+    CommonFrame frame_;
+    ToyItems toys_;
+    Data data_;
+    bool panelClosed_ = true;   // isLachu
+    bool scrolling_ = false;    // isDown
+    double lastY_ = 0;          // oldTY
+    std::vector<QPointF> homes_;  // Axarr, Ayarr: each item's position in the panel at entry
     stage::Handle<> panelHost_, menu_;
 };
 

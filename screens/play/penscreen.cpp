@@ -2,16 +2,19 @@
 
 namespace courseware {
 
-stage::DataSchema PenScreen::schema() {
-    stage::DataSchema d = frameSchema();
-    FreehandPen::declare(d);
-    return d;
+const stage::Schema<PenScreen::Data>& PenScreen::schema() {
+    static const stage::Schema<Data> schema = [] {
+        auto s = CommonFrame::framed<Data>();
+        s.with(FreehandPen::schema());
+        return s;
+    }();
+    return schema;
 }
 
 void PenScreen::setup() {
-    pen = FreehandPen::fromData(*this);
-    frame.wire([this] { pen->restartF(); });
-    pen->setup();
+    pen_ = FreehandPen::fromData(*this);
+    frame_.wire([this] { pen_->restart(); });
+    pen_->setup();
 }
 
 }  // namespace courseware

@@ -15,12 +15,18 @@ namespace courseware {
 
 class PenScreen : public BaseScreen {
 public:
-    explicit PenScreen(stage::SceneInstance& s) : BaseScreen(s), frame(*this) {}
+    explicit PenScreen(stage::SceneInstance& s) : BaseScreen(s), frame_(*this) {}
     void setup() override;
-    static stage::DataSchema schema();
+    // The frame and the pen; the screen reads nothing else.
+    struct Data {};
+    static const stage::Schema<Data>& schema();
 
-    CommonFrame frame;
-    std::unique_ptr<FreehandPen> pen;
+    // The pen: where it draws, its ink, whether it is in hand.
+    const FreehandPen& pen() const { return *pen_; }
+
+private:
+    CommonFrame frame_;
+    std::unique_ptr<FreehandPen> pen_;
 };
 
 }  // namespace courseware

@@ -15,21 +15,31 @@ namespace courseware {
 
 class RingScreen : public BaseScreen {
 public:
-    explicit RingScreen(stage::SceneInstance& s) : BaseScreen(s), frame(*this), check(*this), pens(*this) {}
+    explicit RingScreen(stage::SceneInstance& s) : BaseScreen(s), frame_(*this), check_(*this), pens_(*this) {}
     void setup() override;
-    static stage::DataSchema schema();
 
-    bool circled(int ring) const;  // ring numbered from 1
-    bool jisuan();
+    // The `rings` line: how many rings, and which of them (from 1) the answer circles.
+    struct Data {
+        int count{};
+        std::vector<int> circled;
+        stage::At at;
+    };
+    static const stage::Schema<Data>& schema();
 
-    CommonFrame frame;
-    AnswerCheck check;
-    PenSet pens;
-    bool flag = false;
+    // What the child sees: whether a ring (numbered from 1) is circled, the verdict of the last
+    // check ("dui", "cuo", or empty before the first), whether the pen follows the pointer.
+    bool circled(int ring) const;
+    const std::string& verdict() const { return check_.verdict(); }
+    bool penFollows() const { return pens_.following(); }
 
 private:
-    void quanFun(stage::Element& ring);
-    void restartF();
+    bool judgeRings() const;                    // jisuan
+    void onRingClicked(stage::Element& ring);  // quanFun
+    void onRestart();                           // restartF
+
+    CommonFrame frame_;
+    AnswerCheck check_;
+    PenSet pens_;
     std::vector<stage::Handle<>> rings_;
     std::vector<bool> key_;  // by ring: must it be circled
 };

@@ -2,18 +2,16 @@
 
 namespace courseware {
 
-void ToyShelf::declare(stage::DataSchema& d) { d.line("shelf").prop("menu", stage::ValueSpec::yesno()); }
-
-void ToyShelf::setup() {
-    hasMenu = s_.dataSwitch(s_.data("shelf"), "menu", true);
-    isToyHide = true;
-    if (hasMenu) {
+void ToyShelf::setup(bool hasMenu) {
+    hasMenu_ = hasMenu;
+    closed_ = true;
+    if (hasMenu_) {
         stage::Element& menu = s_.need("menu");
         menu_ = stage::Handle<>(&menu);
         menu.setVisible(false);
     }
-    showItems(!hasMenu);  // initToy
-    if (hasMenu) s_.onClick(s_.need("btnMenu"), [this](stage::Element&) { toyHide(); });
+    showItems(!hasMenu_);  // initToy
+    if (hasMenu_) s_.onClick(s_.need("btnMenu"), [this](stage::Element&) { onMenuClicked(); });
 }
 
 void ToyShelf::showItems(bool shown) {
@@ -21,38 +19,47 @@ void ToyShelf::showItems(bool shown) {
         if (stage::Element* item = toys_.item(k)) item->setVisible(shown && !toys_.spent(k));
 }
 
-void ToyShelf::toyHide() {
-    isToyHide = !isToyHide;
-    if (stage::Element* m = menu_.get()) m->setVisible(!isToyHide);
-    showItems(!isToyHide);
+void ToyShelf::onMenuClicked() {
+    closed_ = !closed_;
+    if (stage::Element* m = menu_.get()) m->setVisible(!closed_);
+    showItems(!closed_);
 }
 
-void ToyShelf::restartF() {
-    toys_.restartF();
+void ToyShelf::restart() {
+    toys_.restart();
     if (stage::Element* m = menu_.get()) m->setVisible(false);
-    isToyHide = true;
-    showItems(!hasMenu);
+    closed_ = true;
+    showItems(!hasMenu_);
 }
 
-stage::DataSchema ToyShelfScreen::schema() {
-    stage::DataSchema d = frameSchema();
-    ToyItems::declare(d, true);
-    ToyShelf::declare(d);
-    d.line("restart").prop("aa", stage::ValueSpec::yesno());
-    return d;
+const stage::Schema<ToyShelfScreen::Data>& ToyShelfScreen::schema() {
+    static const stage::Schema<Data> schema = [] {
+        auto s = CommonFrame::framed<Data>();
+        s.with(ToyItems::schema()).with(CopyTable::schema());
+        s.line("rotate").at(&Data::rotate);
+        s.line("shelf").prop("menu", &Data::menu, value::yesno(), true);
+        // A switch: yes or no (true, false), as every switch is written.
+        s.line("restart").prop("aa", &Data::trace,
+                               value::choice<Trace>({{"yes", Trace::End}, {"no", Trace::None}, {"true", Trace::End},
+                                                     {"false", Trace::None}}),
+                               Trace::None);
+        return s;
+    }();
+    return schema;
 }
 
-void ToyShelfScreen::setup() {
-    frame.wire([this] { restartF(); });
-    std::string aa = dataText(data("restart"), "aa", "no");
-    trace = aa == "beforeink" ? Trace::BeforeInk : aa == "yes" || aa == "true" ? Trace::End : Trace::None;
-    toys.setup();
-    shelf.setup();
+void ToyShelfScreen::setup() { setupShelf(read(schema())); }
+
+void ToyShelfScreen::setupShelf(const Data& d) {
+    frame_.wire([this] { onRestart(); });
+    trace_ = d.trace;
+    toys_.setup(bool(d.rotate));
+    shelf_.setup(d.menu);
 }
 
-void ToyShelfScreen::restartF() {
-    shelf.restartF();
-    if (trace != Trace::None) debug("aa");
+void ToyShelfScreen::onRestart() {
+    shelf_.restart();
+    if (trace_ != Trace::None) debug("aa");
 }
 
 }  // namespace courseware

@@ -23,39 +23,56 @@ namespace courseware {
 class ToyShelf {
 public:
     ToyShelf(BaseScreen& s, ToyItems& toys) : s_(s), toys_(toys) {}
-    static void declare(stage::DataSchema& d);
     // After the toys' set-up: the shelf closed (`menu` and every item hidden; without a menu
     // button every item shown) and the menu button wired.
-    void setup();
-    // The menu button: opens the shelf (`menu` and every item short of its copy limit shown) or
-    // closes it (`menu` and every item hidden).
-    void toyHide();
+    void setup(bool hasMenu);
     // Restart's share: every copy list emptied, the shelf closed again, every copy removed.
-    void restartF();
+    void restart();  // restartF
 
-    bool isToyHide = true;  // the shelf is closed
-    bool hasMenu = true;
+    bool hasMenu() const { return hasMenu_; }
 
 private:
+    // The menu button: opens the shelf (`menu` and every item short of its copy limit shown) or
+    // closes it (`menu` and every item hidden).
+    void onMenuClicked();  // toyHide
     void showItems(bool shown);
+
     BaseScreen& s_;
     ToyItems& toys_;
     stage::Handle<> menu_;
+    bool closed_ = true;  // isToyHide
+    bool hasMenu_ = true;
 };
 
 class ToyShelfScreen : public BaseScreen {
 public:
-    explicit ToyShelfScreen(stage::SceneInstance& s) : BaseScreen(s), frame(*this), toys(*this, "toyBox"), shelf(*this, toys) {}
+    explicit ToyShelfScreen(stage::SceneInstance& s) : BaseScreen(s), frame_(*this), toys_(*this, "toyBox"), shelf_(*this, toys_) {}
     void setup() override;
-    static stage::DataSchema schema();
-    virtual void restartF();
 
-    CommonFrame frame;
-    ToyItems toys;
-    ToyShelf shelf;
     // Where restart writes "aa" to the debug output: nowhere, at its end, or (on a toy board)
     // before it clears the ink.
-    enum class Trace { None, End, BeforeInk } trace = Trace::None;
+    enum class Trace { None, End, BeforeInk };
+    // The shelf's own lines (the toy items' and copy rules' lines are their parts').
+    struct Data {
+        bool menu = true;  // a toy board, which has no `shelf` line, has a menu button
+        stage::At rotate;  // the screen has a rotate button
+        Trace trace{};
+    };
+    static const stage::Schema<Data>& schema();
+
+    // What the child sees: the toy items and their copies, and whether a menu button shows them.
+    const ToyItems& toys() const { return toys_; }
+    bool hasMenu() const { return shelf_.hasMenu(); }
+
+protected:
+    // The frame, the toys and the shelf, as the screen's data has them.
+    void setupShelf(const Data& d);
+    virtual void onRestart();  // restartF
+
+    CommonFrame frame_;
+    ToyItems toys_;
+    ToyShelf shelf_;
+    Trace trace_ = Trace::None;
 };
 
 }  // namespace courseware

@@ -2,23 +2,28 @@
 
 namespace courseware {
 
-stage::DataSchema ToyBoardScreen::schema() {
-    stage::DataSchema d = frameSchema();
-    ToyItems::declare(d, false);
-    d.line("restart").prop("aa", stage::ValueSpec::choice({"yes", "no", "beforeink"}));
-    return d;
+const stage::Schema<ToyShelfScreen::Data>& ToyBoardScreen::schema() {
+    static const stage::Schema<Data> schema = [] {
+        auto s = CommonFrame::framed<Data>();
+        s.with(ToyItems::schema()).with(CopyTable::schema());
+        s.line("restart").prop(
+            "aa", &Data::trace,
+            value::choice<Trace>({{"yes", Trace::End}, {"no", Trace::None}, {"beforeink", Trace::BeforeInk}}), Trace::None);
+        return s;
+    }();
+    return schema;
 }
 
 void ToyBoardScreen::setup() {
-    ToyShelfScreen::setup();
-    board.setup(toys.fill().toyBox());
+    setupShelf(read(schema()));
+    board_.setup(toys_.fill().toyBox());
 }
 
-void ToyBoardScreen::restartF() {
-    shelf.restartF();
-    if (trace == Trace::BeforeInk) debug("aa");
-    board.clearInk();
-    if (trace == Trace::End) debug("aa");
+void ToyBoardScreen::onRestart() {
+    shelf_.restart();
+    if (trace_ == Trace::BeforeInk) debug("aa");
+    board_.clearInk();
+    if (trace_ == Trace::End) debug("aa");
 }
 
 }  // namespace courseware

@@ -19,12 +19,18 @@ namespace courseware {
 
 class ToyBoardScreen : public ToyShelfScreen {
 public:
-    explicit ToyBoardScreen(stage::SceneInstance& s) : ToyShelfScreen(s), board(*this) {}
+    explicit ToyBoardScreen(stage::SceneInstance& s) : ToyShelfScreen(s), board_(*this) {}
     void setup() override;
-    static stage::DataSchema schema();
-    void restartF() override;
+    // The shelf's data without its `shelf` and `rotate` lines; `restart aa=` may say `beforeink`.
+    static const stage::Schema<Data>& schema();
 
-    DrawingBoard board;
+    // What the child sees of the board: its pen, colour, width and ink.
+    const DrawingBoard& board() const { return board_; }
+
+private:
+    void onRestart() override;  // restartF
+
+    DrawingBoard board_;
 };
 
 }  // namespace courseware

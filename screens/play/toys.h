@@ -11,8 +11,9 @@
 //                                        default btn; in= the clip holding them, default the screen)
 //   labels 0-8 index+1                   items 0..8 show "1".."9" (index + 1), written at set-up
 //   labels 9-11 "10 20 30"               one label per item of the range
-//   copies 0-8 limit=2 scale=3 label=yes copy rules by index range (label=no is the default)
-//   rotate                               the rotate button `btnRotate`
+//   copies 0-8 limit=2 scale=3 label=yes copy rules by index range (label=no is the default;
+//                                        screens/common/copies.h)
+//   rotate                               the rotate button `btnRotate` (the kind's own line)
 #pragma once
 
 #include <memory>
@@ -26,16 +27,26 @@ class ToyItems {
 public:
     // `layer` names the copy layer: "sp" on the toy panels, "toyBox" on shelves and boards.
     ToyItems(BaseScreen& s, std::string layer) : s_(s), layer_(std::move(layer)) {}
-    // The data lines above; `rotate` only where the kind has a rotate button.
-    static void declare(stage::DataSchema& d, bool rotate);
+
+    // The `toys` and `labels` lines as the scene gives them.
+    struct Data {
+        struct Labels {
+            stage::Given<stage::Span> range;
+            stage::Given<std::vector<std::string>> labels;  // as written: "index+1" or the labels
+            stage::At at;
+        };
+        int count{};
+        std::string prefix, in;
+        std::vector<Labels> labels;
+    };
+    // The toy items' lines, a part of the toy kinds' data beside the copy rules (CopyTable).
+    static const stage::Schema<Data>& schema();
 
     // Writes the labels, creates the copy layer on top of the screen, wires the items and, where
-    // the screen has one, disables the rotate button and wires it.
-    void setup();
+    // the screen has one (`rotates`), disables the rotate button and wires it.
+    void setup(bool rotates);
     // Every copy removed, every copy list emptied, every item shown.
-    void restartF() { fill_->restartF(); }
-    // The rotate button: a quarter turn clockwise of the copy to turn; nothing when it is gone.
-    void ToyRotate();
+    void restart() { fill_->restartF(); }  // restartF
     // The copy the rotate button turns now (null when restart has removed it).
     stage::Element* toTurn() const;
 
@@ -44,15 +55,16 @@ public:
     bool spent(int k) const { return fill_ && fill_->spent(k); }
     TileFill& fill() const { return *fill_; }
 
-    bool flag = false;  // the rotate button turns the newest copy (true) or the copy pressed last
-    bool rotates = false;
-    stage::Handle<> toy_mc;  // the copy pressed last
-
 private:
+    // The rotate button: a quarter turn clockwise of the copy to turn; nothing when it is gone.
+    void onRotateClicked();  // ToyRotate
+
     BaseScreen& s_;
     std::string layer_;
     std::unique_ptr<TileFill> fill_;
-    stage::Handle<> btnRotate_;
+    stage::Handle<> rotateButton_;  // btnRotate
+    bool turnsNewest_ = false;      // flag: the rotate button turns the newest copy, else the copy pressed last
+    stage::Handle<> pressedLast_;   // toy_mc
 };
 
 }  // namespace courseware

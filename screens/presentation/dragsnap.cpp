@@ -19,15 +19,15 @@ void DragSnapScreen::setup() {
     const DragSnapData d = read(schema());
     std::vector<std::string> names = presentation::numbered(d.pieces.prefix, 0, d.pieces.count);
     target_ = d.target;
-    if (names.empty()) debug(file() + ": the screen has no pieces");
+    if (names.empty()) problem("the screen has no pieces");
     need(target_);
 
-    frame.wire([this] { restartF(); });
-    for (const auto& name : names) pieces.add(need(name));
-    pieces.wire(nullptr, [this](stage::Element& e) { upF(e); });  // downF, upF
+    frame_.wire([this] { onRestart(); });
+    for (const auto& name : names) pieces_.add(need(name));
+    pieces_.wire(nullptr, [this](stage::Element& e) { onPieceDropped(e); });  // downF
 }
 
-void DragSnapScreen::upF(stage::Element& piece) {
+void DragSnapScreen::onPieceDropped(stage::Element& piece) {
     stage::Element& b = need(target_);
     if (overlaps(piece, b)) piece.setPos(b.pos());
 }

@@ -28,17 +28,19 @@ struct DragSnapData {
 
 class DragSnapScreen : public BaseScreen {
 public:
-    explicit DragSnapScreen(stage::SceneInstance& s) : BaseScreen(s), frame(*this), pieces(*this, Pieces::OnAnother::DropThatOne) {}
+    explicit DragSnapScreen(stage::SceneInstance& s) : BaseScreen(s), frame_(*this), pieces_(*this, Pieces::OnAnother::DropThatOne) {}
     static const stage::Schema<DragSnapData>& schema();
     void setup() override;
 
-    void upF(stage::Element& piece);
-    void restartF() { pieces.home(); }
-
-    CommonFrame frame;
-    Pieces pieces;  // a0..a3, each with its home position (xarr, yarr)
+    // Where piece i lies at entry, and where restart sends it (xarr, yarr).
+    QPointF pieceHome(size_t i) const { return pieces_.homeOf(i); }
 
 private:
+    void onPieceDropped(stage::Element& piece);  // upF
+    void onRestart() { pieces_.home(); }         // restartF
+
+    CommonFrame frame_;
+    Pieces pieces_;  // a0..a3, each with its home position
     std::string target_;
 };
 

@@ -36,7 +36,7 @@ struct FrameSelectData {
     } choices;
     int offset{}, fixedFrame{};  // fixedFrame 0: the frame is n + offset
     bool startsHidden{};
-    std::string yinxiao;  // the click sound, or empty
+    std::string clickSound;  // the click sound (yinxiao), or empty
     bool clickStopsFirst{};
     bool restartButton{}, restartStopsFirst{};
     std::vector<std::string> speeches;  // the two-speaker form's sounds, one per speaker
@@ -45,18 +45,15 @@ struct FrameSelectData {
 
 class FrameSelectScreen : public BaseScreen {
 public:
-    explicit FrameSelectScreen(stage::SceneInstance& s) : BaseScreen(s), frame(*this) {}
+    explicit FrameSelectScreen(stage::SceneInstance& s) : BaseScreen(s), frame_(*this) {}
     static const stage::Schema<FrameSelectData>& schema();
     void setup() override;
 
-    void btnF(stage::Element& button);  // a choice
-    void restartF();
-
-    CommonFrame frame;
-    int n = 0;  // the number of the choice pressed last
-
 private:
+    void onChoice(stage::Element& button);  // btnF
+    void onRestart();                       // restartF
     void showSpeakerAlone(int speaker, bool withWords);
+    CommonFrame frame_;
     FrameSelectData data_;
     std::vector<std::string> choices_;
 };

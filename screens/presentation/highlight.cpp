@@ -20,58 +20,58 @@ const stage::Schema<HighlightData>& HighlightScreen::schema() {
 
 void HighlightScreen::setup() {
     const HighlightData d = read(schema());
-    tiles = presentation::numbered(d.tiles.prefix, 0, d.tiles.count);
-    playerPrefix = d.players.prefix;
-    players = presentation::numbered(playerPrefix, 0, d.players.count);
-    clips = presentation::numbered(d.players.clips, 0, d.players.count);
-    if (tiles.empty() || players.empty())
-        debug(file() + ": the screen needs tiles and play buttons");
+    tiles_ = presentation::numbered(d.tiles.prefix, 0, d.tiles.count);
+    playerPrefix_ = d.players.prefix;
+    players_ = presentation::numbered(playerPrefix_, 0, d.players.count);
+    clips_ = presentation::numbered(d.players.clips, 0, d.players.count);
+    if (tiles_.empty() || players_.empty())
+        problem("the screen needs tiles and play buttons");
     // Every element a highlight clip's actions name must stand beside it.
-    for (const auto& c : clips) {
+    for (const auto& c : clips_) {
         stage::Clip& clip = needClip(c);
         auto* h = dynamic_cast<HighlightClip*>(clip.behavior.get());
         if (!h) {
-            if (clip.symbol()) debug(file() + ": the clip '" + c + "' is not a highlight clip");
+            if (clip.symbol()) problem("the clip '" + c + "' is not a highlight clip");
             continue;
         }
-        std::set<std::string> names(h->all.begin(), h->all.end());
-        for (const auto& [frame, acts] : h->table)
+        std::set<std::string> names(h->tiles().begin(), h->tiles().end());
+        for (const auto& [frame, acts] : h->table())
             for (const auto& a : acts)
                 if (a.kind == HighlightClip::Act::Kind::One) names.insert(a.name);
         for (const auto& n : names)
-            if (!has(n)) debug(file() + ": the highlight clip '" + c + "' names '" + n +
+            if (!has(n)) problem("the highlight clip '" + c + "' names '" + n +
                                "', which is not on the screen");
     }
 
-    frame.wire([this] { restartF(); });
-    for (const auto& name : players) onClick(need(name), [this](stage::Element& b) { bofangF(b); });
-    for (const auto& name : tiles) onClick(need(name), [this](stage::Element& b) { btnF(b); });
+    frame_.wire([this] { onRestart(); });
+    for (const auto& name : players_) onClick(need(name), [this](stage::Element& b) { onPlayButton(b); });
+    for (const auto& name : tiles_) onClick(need(name), [this](stage::Element& b) { onTileClicked(b); });
 }
 
-void HighlightScreen::bofangF(stage::Element& player) {
-    n = numberAfter(player.name(), playerPrefix.size());
-    if (n < 0 || n >= static_cast<int>(clips.size())) return;
-    for (const auto& c : clips) needClip(c).gotoAndStop(1);
-    needClip(clips[static_cast<size_t>(n)]).gotoAndPlay(2);
+void HighlightScreen::onPlayButton(stage::Element& player) {
+    const int n = numberAfter(player.name(), playerPrefix_.size());
+    if (n < 0 || n >= static_cast<int>(clips_.size())) return;
+    for (const auto& c : clips_) needClip(c).gotoAndStop(1);
+    needClip(clips_[static_cast<size_t>(n)]).gotoAndPlay(2);
 }
 
-void HighlightScreen::btnF(stage::Element& tile) {
+void HighlightScreen::onTileClicked(stage::Element& tile) {
     if (tile.kind() == stage::Element::Kind::Clip) static_cast<stage::Clip&>(tile).gotoAndStop(2);
 }
 
-void HighlightScreen::restartF() {
-    for (const auto& t : tiles) needClip(t).gotoAndStop(1);
-    for (const auto& c : clips) needClip(c).gotoAndStop(1);
+void HighlightScreen::onRestart() {
+    for (const auto& t : tiles_) needClip(t).gotoAndStop(1);
+    for (const auto& c : clips_) needClip(c).gotoAndStop(1);
 }
 
 // ---- The highlight clip ------------------------------------------------------------------------
 
-void HighlightClip::Setbtn(const std::string& name, double s) const {
-    stage::Element* parent = clip.parent();
+void HighlightClip::setTileScale(const std::string& name, double s) const {
+    stage::Element* parent = clip_.parent();
     stage::Element* e = parent ? parent->child(name) : nullptr;
     if (!e) {
-        if (clip.scene())
-            clip.scene()->debug(clip.symbol()->sourceFile + ": the highlight clip '" + clip.symbol()->name +
+        if (clip_.scene())
+            clip_.scene()->debug(clip_.symbol()->sourceFile + ": the highlight clip '" + clip_.symbol()->name +
                                 "' finds no element '" + name + "' beside it");
         return;
     }
@@ -98,7 +98,7 @@ const stage::Schema<HighlightClipData>& HighlightClip::schema() {
 }
 
 // What does not fit the clip kind's schema is told as the clip is bound (stage::Registry).
-void attachHighlight(stage::Clip& c) {
+void HighlightClip::attach(stage::Clip& c) {
     if (!c.symbol()) return;
     auto h = std::make_unique<HighlightClip>(c);
     const stage::SymbolDef& sym = *c.symbol();
@@ -106,7 +106,7 @@ void attachHighlight(stage::Clip& c) {
         if (c.scene()) c.scene()->debug(sym.sourceFile + ":" + std::to_string(line) + ": " + what);
     };
     const HighlightClipData d = HighlightClip::schema().read(sym.data);
-    h->all = presentation::numbered(d.tiles.prefix, 0, d.tiles.count);
+    h->all_ = presentation::numbered(d.tiles.prefix, 0, d.tiles.count);
     for (const auto& line : d.actions) {
         std::vector<HighlightClip::Act> acts;
         const std::string& text = line.text;
@@ -131,19 +131,19 @@ void attachHighlight(stage::Clip& c) {
             }
             acts.push_back(a);
         }
-        h->table.emplace_back(line.frame, std::move(acts));
+        h->table_.emplace_back(line.frame, std::move(acts));
     }
     HighlightClip* self = h.get();
-    for (const auto& entry : self->table) {
+    for (const auto& entry : self->table_) {
         const auto& acts = entry.second;
         c.onFrame(entry.first, [self, acts] {
             for (const auto& a : acts) {
                 switch (a.kind) {
-                case HighlightClip::Act::Kind::Stop: self->clip.stop(); break;
+                case HighlightClip::Act::Kind::Stop: self->clip_.stop(); break;
                 case HighlightClip::Act::Kind::All:
-                    for (const auto& t : self->all) self->Setbtn(t, a.scale);
+                    for (const auto& t : self->all_) self->setTileScale(t, a.scale);
                     break;
-                case HighlightClip::Act::Kind::One: self->Setbtn(a.name, a.scale); break;
+                case HighlightClip::Act::Kind::One: self->setTileScale(a.name, a.scale); break;
                 }
             }
         });

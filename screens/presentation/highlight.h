@@ -25,7 +25,7 @@
 //   }
 //
 // An action is `stop`, `all S` or `NAME S`; it sets the scale of the element NAME of the clip's
-// parent (the screen) to S on both axes (Setbtn). The clip's first frame is shown before the clip
+// parent (the screen) to S on both axes. The clip's first frame is shown before the clip
 // kind is bound, so the content's own `action 1 stop` is what keeps it still at entry.
 #pragma once
 
@@ -49,18 +49,18 @@ struct HighlightData {
 
 class HighlightScreen : public BaseScreen {
 public:
-    explicit HighlightScreen(stage::SceneInstance& s) : BaseScreen(s), frame(*this) {}
+    explicit HighlightScreen(stage::SceneInstance& s) : BaseScreen(s), frame_(*this) {}
     static const stage::Schema<HighlightData>& schema();
     void setup() override;
 
-    void bofangF(stage::Element& player);  // play
-    void btnF(stage::Element& tile);       // mark
-    void restartF();
+private:
+    void onPlayButton(stage::Element& player);  // bofangF: play
+    void onTileClicked(stage::Element& tile);   // btnF: mark
+    void onRestart();                           // restartF
 
-    CommonFrame frame;
-    int n = 0;  // the number of the play button pressed last
-    std::vector<std::string> tiles, players, clips;
-    std::string playerPrefix;
+    CommonFrame frame_;
+    std::vector<std::string> tiles_, players_, clips_;
+    std::string playerPrefix_;
 };
 
 // A highlight clip's data.
@@ -75,23 +75,32 @@ struct HighlightClipData {
 };
 
 // The highlight clip kind.
-struct HighlightClip : stage::Clip::Behavior {
-    explicit HighlightClip(stage::Clip& c) : clip(c) {}
+class HighlightClip : public stage::Clip::Behavior {
+public:
+    explicit HighlightClip(stage::Clip& c) : clip_(c) {}
     // Bounds of what a highlight clip's data may give.
     static constexpr int kMaxTiles = 200, kMaxFrame = 100000, kMaxScale = 20;
     static const stage::Schema<HighlightClipData>& schema();
-    // Sets the scale of the parent's element `name` to s on both axes.
-    void Setbtn(const std::string& name, double s) const;
+    // Reads the clip's data and wires its frame actions.
+    static void attach(stage::Clip& c);
 
     struct Act {
         enum class Kind { Stop, All, One } kind = Kind::One;
         std::string name;
         double scale = 1;
     };
-    stage::Clip& clip;
-    std::vector<std::string> all;
-    std::vector<std::pair<int, std::vector<Act>>> table;  // frame -> actions, as the data gives them
+    using Table = std::vector<std::pair<int, std::vector<Act>>>;
+    // The tiles that "all" means, and the actions by frame, as the data gives them.
+    const std::vector<std::string>& tiles() const { return all_; }
+    const Table& table() const { return table_; }
+
+private:
+    // Sets the scale of the parent's element `name` to s on both axes (Setbtn).
+    void setTileScale(const std::string& name, double s) const;
+
+    stage::Clip& clip_;
+    std::vector<std::string> all_;
+    Table table_;
 };
-void attachHighlight(stage::Clip& c);
 
 }  // namespace courseware

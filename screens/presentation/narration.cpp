@@ -5,7 +5,7 @@
 namespace courseware {
 
 void NarrationScreen::setup() {
-    frame.wire();
+    frame_.wire();
     timeStory();
 }
 
@@ -21,7 +21,7 @@ void NarrationScreen::timeStory() {
     std::string why;
     std::vector<double> lines = st::spokenLines(*w, &why);
     if (lines.empty()) {
-        debug(file() + ": the story keeps its own timing: " + why);
+        problem("the story keeps its own timing: " + why);
         return;
     }
     st::Pictures p = st::pictures(def);

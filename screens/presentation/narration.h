@@ -9,12 +9,12 @@ namespace courseware {
 
 class NarrationScreen : public BaseScreen {
 public:
-    explicit NarrationScreen(stage::SceneInstance& s) : BaseScreen(s), frame(*this) {}
+    explicit NarrationScreen(stage::SceneInstance& s) : BaseScreen(s), frame_(*this) {}
     void setup() override;
-    CommonFrame frame;
 
 private:
     void timeStory();
+    CommonFrame frame_;
 };
 
 }  // namespace courseware

@@ -16,7 +16,7 @@ void registerPresentationKinds(stage::Registry& r) {
     r.addScreen<StepScreen>("step");
     r.addScreen<DragSnapScreen>("dragsnap");
     r.addScreen<HighlightScreen>("highlight");
-    r.addClipKind("highlight", [](stage::Clip& c) { attachHighlight(c); }, HighlightClip::schema());
+    r.addClipKind("highlight", [](stage::Clip& c) { HighlightClip::attach(c); }, HighlightClip::schema());
 }
 
 }  // namespace courseware

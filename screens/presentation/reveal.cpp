@@ -25,21 +25,21 @@ void RevealScreen::setup() {
     for (const auto& r : data_.reveals) {
         stage::Clip& c = needClip(r.clip);
         if (!r.to.label.empty() && c.symbol() && !c.frameOf(r.to.label))
-            debug(file() + ": the clip '" + r.clip + "' has no frame labelled '" + r.to.label + "'");
+            problem("the clip '" + r.clip + "' has no frame labelled '" + r.to.label + "'");
     }
-    if (data_.reveals.empty()) debug(file() + ": the screen reveals nothing");
+    if (data_.reveals.empty()) problem("the screen reveals nothing");
 
-    frame.wire([this] { restartF(); });
+    frame_.wire([this] { onRestart(); });
     for (const auto& r : data_.reveals)
         if (!r.byFrame) needClip(r.clip).setVisible(false);
     std::set<int> wired;
     for (const auto& r : data_.reveals)
         if (wired.insert(r.button).second)
-            onClick(need(data_.prefix + std::to_string(r.button)), [this](stage::Element& b) { btnF(b); });
+            onClick(need(data_.prefix + std::to_string(r.button)), [this](stage::Element& b) { onReveal(b); });
 }
 
-void RevealScreen::btnF(stage::Element& button) {
-    n = numberAfter(button.name(), data_.prefix.size());
+void RevealScreen::onReveal(stage::Element& button) {
+    const int n = numberAfter(button.name(), data_.prefix.size());
     for (const auto& r : data_.reveals) {
         if (r.button != n) continue;
         stage::Clip& c = needClip(r.clip);
@@ -49,7 +49,7 @@ void RevealScreen::btnF(stage::Element& button) {
     }
 }
 
-void RevealScreen::restartF() {
+void RevealScreen::onRestart() {
     for (const auto& r : data_.reveals) {
         stage::Clip& c = needClip(r.clip);
         if (!r.byFrame) c.setVisible(false);

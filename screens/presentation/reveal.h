@@ -37,17 +37,15 @@ struct RevealData {
 
 class RevealScreen : public BaseScreen {
 public:
-    explicit RevealScreen(stage::SceneInstance& s) : BaseScreen(s), frame(*this) {}
+    explicit RevealScreen(stage::SceneInstance& s) : BaseScreen(s), frame_(*this) {}
     static const stage::Schema<RevealData>& schema();
     void setup() override;
 
-    void btnF(stage::Element& button);
-    void restartF();
-
-    CommonFrame frame;
-    int n = 0;  // the number of the button pressed last
-
 private:
+    void onReveal(stage::Element& button);  // btnF
+    void onRestart();                       // restartF
+
+    CommonFrame frame_;
     RevealData data_;
 };
 

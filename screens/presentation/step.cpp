@@ -45,25 +45,25 @@ const stage::Schema<StepData>& StepScreen::schema() {
 void StepScreen::setup() {
     data_ = read(schema());
     const int count = data_.count;
-    if (count < 1) debug(file() + ": the screen has no step buttons");
+    if (count < 1) problem("the screen has no step buttons");
 
     for (const Step& line : data_.steps) {
         if (line.index >= count) {
-            debug(file() + ":" + std::to_string(line.at.line) + ": no step button for step " + std::to_string(line.index));
+            problem(line.at.line, "no step button for step " + std::to_string(line.index));
             continue;
         }
-        const Step& st = steps[line.index] = line;
+        const Step& st = steps_[line.index] = line;
         if (!st.playFrom.empty() || !st.stopAt.empty()) {
             stage::Clip& c = needClip(st.clip);
             for (const std::string& w : {st.playFrom, st.stopAt})
                 if (!w.empty() && !isFrameNumber(w) && c.symbol() && !c.frameOf(w))
-                    debug(file() + ": the clip '" + st.clip + "' has no frame labelled '" + w + "'");
+                    problem("the clip '" + st.clip + "' has no frame labelled '" + w + "'");
         }
         for (const auto& e : st.show) need(e);
     }
 
-    frame.wire([this] { restartF(); });
-    for (const auto& [i, st] : steps)
+    frame_.wire([this] { onRestart(); });
+    for (const auto& [i, st] : steps_)
         for (const auto& e : st.show) need(e).setVisible(false);
     for (int i = 0; i < count; ++i) need(data_.prefix + std::to_string(i));
     wire(0);
@@ -72,7 +72,7 @@ void StepScreen::setup() {
 void StepScreen::wire(int step) {
     if (step < 0 || step >= data_.count || wired(step)) return;
     stage::Element& b = need(data_.prefix + std::to_string(step));
-    handlers_[step] = onClick(b, [this](stage::Element& e) { btnF(e); });
+    handlers_[step] = onClick(b, [this](stage::Element& e) { onStep(e); });
 }
 
 void StepScreen::unwire(int step) {
@@ -82,28 +82,28 @@ void StepScreen::unwire(int step) {
     handlers_.erase(it);
 }
 
-void StepScreen::btnF(stage::Element& button) {
-    n = numberAfter(button.name(), data_.prefix.size());
+void StepScreen::onStep(stage::Element& button) {
+    const int n = numberAfter(button.name(), data_.prefix.size());
     if (data_.handover && n + 1 < data_.count) unwire(n);
     wire(n + 1);
-    auto it = steps.find(n);
-    if (it == steps.end()) return;
+    auto it = steps_.find(n);
+    if (it == steps_.end()) return;
     const Step& st = it->second;
     if (!st.playFrom.empty()) go(needClip(st.clip), st.playFrom, true);
     if (!st.stopAt.empty()) go(needClip(st.clip), st.stopAt, false);
     for (const auto& e : st.show) need(e).setVisible(true);
 }
 
-void StepScreen::restartF() {
+void StepScreen::onRestart() {
     if (data_.handover) {
         wire(0);
         for (int i = 1; i < data_.count; ++i) unwire(i);
     }
     std::set<std::string> clips;
-    for (const auto& [i, st] : steps)
+    for (const auto& [i, st] : steps_)
         if (!st.playFrom.empty() || !st.stopAt.empty()) clips.insert(st.clip);
     for (const auto& c : clips) needClip(c).gotoAndStop(1);
-    for (const auto& [i, st] : steps)
+    for (const auto& [i, st] : steps_)
         for (const auto& e : st.show) need(e).setVisible(false);
 }
 

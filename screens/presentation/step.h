@@ -41,24 +41,20 @@ struct StepData {
 
 class StepScreen : public BaseScreen {
 public:
-    explicit StepScreen(stage::SceneInstance& s) : BaseScreen(s), frame(*this) {}
+    explicit StepScreen(stage::SceneInstance& s) : BaseScreen(s), frame_(*this) {}
     static const stage::Schema<StepData>& schema();
     void setup() override;
 
-    void btnF(stage::Element& button);  // one step
-    void restartF();
-    bool wired(int step) const { return handlers_.count(step) != 0; }
-
-    CommonFrame frame;
-    int n = 0;  // the number of the step pressed last
-
-    using Step = StepData::Step;
-    std::map<int, Step> steps;  // by step: the last line given for it
-
 private:
+    using Step = StepData::Step;
+    void onStep(stage::Element& button);  // btnF: one step
+    void onRestart();                     // restartF
+    bool wired(int step) const { return handlers_.count(step) != 0; }
     void wire(int step);
     void unwire(int step);
+    CommonFrame frame_;
     StepData data_;
+    std::map<int, Step> steps_;  // by step: the last line given for it
     std::map<int, stage::Connection> handlers_;  // step -> its button's click handler
 };
 

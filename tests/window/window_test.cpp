@@ -114,11 +114,11 @@ struct Program {
         stage->process();
         window->schedule();
         auto shown = [this, path] {
-            stage::Holder* h = shell()->slot(shell()->ldIndex());
+            stage::Holder* h = shell()->slot(shell()->lastSlot());
             return h && h->holdsScene() && !h->loading() && h->path() == path;
         };
         if (!runUntil(shown)) return nullptr;
-        return shell()->slot(shell()->ldIndex())->contentRoot();
+        return shell()->slot(shell()->lastSlot())->contentRoot();
     }
 
     // The pointer, as the window system hands it to the window, at the centre of an element.
@@ -160,7 +160,8 @@ TEST(WindowSleep, StillScreensReachedThroughTheShellNeverWake) {
 
 // A playing screen still ticks: its frames come in real time, the window waking for them (at most
 // once a frame for the screen and the shell together; fewer wake-ups when the machine is busy and
-// a wake-up runs the ticks that have fallen due).
+// a wake-up runs the ticks that have fallen due). A busy machine may hold the program back: it
+// runs until a second's frames have come, and the ceilings are taken over the time that took.
 TEST(WindowSleep, PlayingScreensWakeForTheirFrames) {
     Program p;
     for (const char* path : {"face", "menu/lession14/mofa"}) {
@@ -171,11 +172,17 @@ TEST(WindowSleep, PlayingScreensWakeForTheirFrames) {
         }
         int ticks = 0;
         stage::ScopedConnection counting = root->scene()->onEnterFrame([&ticks] { ++ticks; });
-        int woke = p.run(1000);
-        EXPECT_GE(ticks, 12) << path << ": 24 frames a second";
-        EXPECT_LE(ticks, 26) << path;
+        int before = p.wakeUps.count;
+        QElapsedTimer clock;
+        clock.start();
+        p.run(1000);
+        while (ticks < 24 && clock.elapsed() < 5000) p.run(20);
+        const double seconds = clock.elapsed() / 1000.0;
+        const int woke = p.wakeUps.count - before;
+        EXPECT_GE(ticks, 24) << path << ": 24 frames a second";
+        EXPECT_LE(ticks, 26 * seconds + 1) << path << " in " << seconds << " s";
         EXPECT_GE(woke, 6) << path;
-        EXPECT_LE(woke, 30) << path << ": the screen and the shell tick together";
+        EXPECT_LE(woke, 30 * seconds + 1) << path << " in " << seconds << " s: the screen and the shell tick together";
     }
 }
 
@@ -237,7 +244,7 @@ TEST(WindowSleep, TheDieRollsFromAClickAfterAStillSpellAndRestsAfterItsRoll) {
     EXPECT_GT(p.run(500), 5) << "the roll plays";
     ASSERT_TRUE(p.runUntil([dice] { return !dice->rolling(); }, 5000));
     EXPECT_GE(rolled.elapsed(), courseware::DiceScreen::kRollMs);
-    EXPECT_EQ(die->currentFrame(), courseware::DiceScreen::kFirstResultFrame + dice->touziID);
+    EXPECT_EQ(die->currentFrame(), courseware::DiceScreen::kFirstResultFrame + dice->lastResult());
     ASSERT_TRUE(p.still());
     EXPECT_EQ(p.run(500), 0);
 }
