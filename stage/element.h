@@ -44,6 +44,28 @@ struct PointerEvent {
 };
 using PointerHandler = std::function<void(PointerEvent&)>;
 
+// What an element shows of its own as an image at device pixels, blitted unscaled at `at`, with
+// the part of it that is not wholly transparent and a part that is wholly opaque (in the image's
+// pixels), so that a paint blits only what can show.
+struct Look {
+    QImage image;
+    QPoint at;     // where its top left lies on the device
+    QRect inked;   // holds every pixel that is not wholly transparent
+    QRect opaque;  // pixels that are all wholly opaque (may be empty)
+    bool kept = false;  // a cache holds its image (else only those who show it hold it)
+    // Its pixels measured, to be kept; `unmeasured`: all of it counts as inked and none as opaque.
+    static Look measured(QImage image, QPoint at);
+    static Look unmeasured(QImage image, QPoint at) {
+        QRect all = image.rect();
+        return {std::move(image), at, all, QRect(), false};
+    }
+    Look placed(QPoint p) const {
+        Look l = *this;
+        l.at = p;
+        return l;
+    }
+};
+
 class Element : public std::enable_shared_from_this<Element> {
 public:
     enum class Kind { Layer, Clip, Shape, Picture, Text, Ink, Holder };
@@ -144,6 +166,18 @@ public:
 
     // Painting (the stage calls these).
     virtual void paintContent(QPainter& p) const { (void)p; }
+    // Its own content as it shows through `toDevice` as an image to blit; false when it is drawn
+    // by paintContent instead.
+    virtual bool look(const QTransform& toDevice, Look& out) const {
+        (void)toDevice;
+        (void)out;
+        return false;
+    }
+    // What paintContent may touch, in local coordinates.
+    virtual QRectF paintReach() const { return contentBounds(); }
+    // A part of what paintContent draws that it covers wholly with opaque colour (local
+    // coordinates; empty when none is known).
+    virtual QRectF opaqueArea() const { return {}; }
     QRectF paintedBounds;  // window box at the last paint
     bool paintStale = true;  // it or something inside it changed since the last paint
     bool moved = true;       // its place changed: everything inside it lies elsewhere now
@@ -221,6 +255,8 @@ public:
     QRectF contentBounds() const override;
     bool hitsContent(QPointF local) const override;
     void paintContent(QPainter& p) const override;
+    bool look(const QTransform& toDevice, Look& out) const override;
+    QRectF opaqueArea() const override;
     const QPainterPath& path() const { return path_; }
 
 private:
@@ -228,6 +264,7 @@ private:
     Style style_;
     uint64_t lookId_;  // what it draws, for the looks shared by shapes that draw the same
     mutable RecentLooks recent_;
+    mutable std::optional<QRectF> opaque_;  // its opaqueArea, once asked for
     mutable std::optional<QPainterPath> outline_;  // the stroke that takes the pointer, once asked for
 };
 
@@ -238,6 +275,7 @@ public:
     QRectF contentBounds() const override { return box_; }
     bool hitsContent(QPointF local) const override { return box_.contains(local); }
     void paintContent(QPainter& p) const override;
+    bool look(const QTransform& toDevice, Look& out) const override;
     const std::string& file() const { return file_; }
 
 private:
@@ -254,6 +292,8 @@ public:
     QRectF contentBounds() const override { return box_; }
     bool hitsContent(QPointF local) const override { return box_.contains(local); }
     void paintContent(QPainter& p) const override;
+    bool look(const QTransform& toDevice, Look& out) const override;
+    QRectF paintReach() const override;
     TextStyle& style() { return style_; }
 
 private:

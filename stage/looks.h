@@ -80,17 +80,16 @@ public:
         static Looks cache;
         return cache;
     }
-    // Blits the look at `dev` (device pixels), drawing it first through `toImage` when it is new.
+    // The look at `dev` (device pixels), drawn first through `toImage` when it is new.
     template <class Draw>
-    void paint(QPainter& p, const LookSource& src, uint64_t id, QRect dev, const QTransform& toImage,
-               RecentLooks& recent, Draw&& draw) {
+    Look get(const LookSource& src, uint64_t id, QRect dev, const QTransform& toImage, RecentLooks& recent,
+             Draw&& draw) {
         LookKey k{id, toImage.m11(), toImage.m12(), toImage.m21(), toImage.m22(), toImage.dx(), toImage.dy(),
                   dev.width(), dev.height()};
         auto it = map_.find(k);
         if (it != map_.end() && it->second->source == src) {
             uses_.splice(uses_.end(), uses_, it->second);
-            blit(p, dev.topLeft(), it->second->image);
-            return;
+            return it->second->look.placed(dev.topLeft());
         }
         QImage img(dev.size(), QImage::Format_ARGB32_Premultiplied);
         img.fill(Qt::transparent);
@@ -101,17 +100,17 @@ public:
             ip.setWorldTransform(toImage);
             draw(ip);
         }
-        blit(p, dev.topLeft(), img);
-        if (it != map_.end()) return;  // another source with the same hash keeps its place
-        if (!recent.again(LookKeyHash()(k))) return;
+        // Another source with the same hash keeps its place; a look shown once is not measured.
+        if (it != map_.end() || !recent.again(LookKeyHash()(k))) return Look::unmeasured(std::move(img), dev.topLeft());
         keep(kBudget - img.sizeInBytes());
         bytes_ += img.sizeInBytes();
-        uses_.push_back({k, src, std::move(img)});
+        uses_.push_back({k, src, Look::measured(std::move(img), QPoint())});
         map_.emplace(k, std::prev(uses_.end()));
+        return uses_.back().look.placed(dev.topLeft());
     }
     void keep(qint64 bytes) {
         while (!uses_.empty() && bytes_ > bytes) {
-            bytes_ -= uses_.front().image.sizeInBytes();
+            bytes_ -= uses_.front().look.image.sizeInBytes();
             map_.erase(uses_.front().key);
             uses_.pop_front();
         }
@@ -123,7 +122,7 @@ private:
     struct Entry {
         LookKey key;
         LookSource source;
-        QImage image;
+        Look look;  // at (0, 0)
     };
     std::list<Entry> uses_;  // least recently used first
     std::unordered_map<LookKey, std::list<Entry>::iterator, LookKeyHash> map_;

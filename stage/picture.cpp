@@ -174,7 +174,7 @@ public:
         static RenderedPictures cache;
         return cache;
     }
-    QImage get(const std::string& file, QRectF box, const QTransform& linear, QRectF dev, RecentLooks& recent) {
+    Look get(const std::string& file, QRectF box, const QTransform& linear, QRectF dev, RecentLooks& recent) {
         auto q = [](double v, double unit) { return static_cast<int>(std::lround(v * unit)); };
         // Where the box lies does not matter: the image starts where the box's device box starts.
         Key k{file, q(box.width(), 64), q(box.height(), 64), q(linear.m11(), 4096), q(linear.m12(), 4096),
@@ -182,7 +182,7 @@ public:
         auto it = cache_.find(k);
         if (it != cache_.end()) {
             uses_.splice(uses_.end(), uses_, it->second.use);
-            return it->second.image;
+            return it->second.look;
         }
         // Kept once the picture shows it again, as the looks of shapes are: a picture that an
         // animation scales on every frame fills no memory with its scales. The latest looks shown
@@ -208,18 +208,18 @@ public:
                 trialBytes_ -= trial_.front().image.sizeInBytes();
                 trial_.pop_front();
             }
-            return img;
+            return Look::unmeasured(std::move(img), QPoint());
         }
         keep(kBudget - img.sizeInBytes());
         bytes_ += img.sizeInBytes();
         uses_.push_back(k);
-        return cache_.emplace(k, Entry{std::move(img), std::prev(uses_.end())}).first->second.image;
+        return cache_.emplace(k, Entry{Look::measured(std::move(img), QPoint()), std::prev(uses_.end())}).first->second.look;
     }
     // Lets the least recently used go until at most `bytes` are kept.
     void keep(qint64 bytes) {
         while (!uses_.empty() && bytes_ > bytes) {
             auto old = cache_.find(uses_.front());
-            bytes_ -= old->second.image.sizeInBytes();
+            bytes_ -= old->second.look.image.sizeInBytes();
             cache_.erase(old);
             uses_.pop_front();
         }
@@ -234,7 +234,7 @@ private:
     static constexpr qint64 kBudget = 16ll << 20;  // any screen's pictures at 1920 x 1080 fit
     using Key = std::tuple<std::string, int, int, int, int, int, int>;
     struct Entry {
-        QImage image;
+        Look look;
         std::list<Key>::iterator use;
     };
     static QImage render(const std::string& file, QRectF box, const QTransform& linear, QRectF dev) {
@@ -275,18 +275,24 @@ void keepRenderedPictures(qint64 bytes) {
 
 qint64 keptPictureBytes() { return RenderedPictures::all().bytes() + PictureSources::all().bytes(); }
 
-void Picture::paintContent(QPainter& p) const {
-    if (box_.width() <= 0 || box_.height() <= 0) return;
+bool Picture::look(const QTransform& t, Look& out) const {
+    if (box_.width() <= 0 || box_.height() <= 0) return false;
     // Rendered as it lies on the device (scaled, turned) and blitted unscaled at whole device
     // pixels, so that a paint never resamples a picture.
-    const QTransform t = p.worldTransform();
-    if (t.type() == QTransform::TxProject) return;
+    if (t.type() == QTransform::TxProject) return false;
     QTransform linear(t.m11(), t.m12(), t.m21(), t.m22(), 0, 0);
     QRectF dev = linear.mapRect(box_);
-    if (dev.width() < 0.5 || dev.height() < 0.5) return;
-    QImage img = RenderedPictures::all().get(file_, box_, linear, dev, recent_);
+    if (dev.width() < 0.5 || dev.height() < 0.5) return false;
     constexpr int kFar = 1 << 24;  // device pixels: far off any device
-    blit(p, QPoint(toInt(std::round(t.dx() + dev.left()), -kFar, kFar), toInt(std::round(t.dy() + dev.top()), -kFar, kFar)), img);
+    out = RenderedPictures::all().get(file_, box_, linear, dev, recent_)
+              .placed(QPoint(toInt(std::round(t.dx() + dev.left()), -kFar, kFar),
+                             toInt(std::round(t.dy() + dev.top()), -kFar, kFar)));
+    return true;
+}
+
+void Picture::paintContent(QPainter& p) const {
+    Look l;
+    if (look(p.worldTransform(), l)) blit(p, l.at, l.image);
 }
 
 }  // namespace stage

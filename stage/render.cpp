@@ -2,6 +2,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "stage/number.h"
 #include "stage/stage.h"
@@ -13,28 +14,75 @@ namespace {
 // A glow spreads at most this many device pixels.
 constexpr int kMaxBlurRadius = 256;
 
-// Three passes of a box blur on the alpha channel approximate a gaussian.
+// Four floats worked side by side; each lane's arithmetic is what it would be alone.
+using Lanes = float __attribute__((vector_size(16)));
+constexpr int kLanes = 4;
+
+Lanes loadLanes(const float* f) {
+    Lanes v;
+    std::memcpy(&v, f, sizeof v);
+    return v;
+}
+
+// Three passes of a box blur on the alpha channel approximate a gaussian. Each sum runs along its
+// row or column in order, with the edge pixel standing for those beyond the edge. Rows are summed
+// four at a time, and the columns a row at a time, all of them side by side.
 void blurAlpha(std::vector<float>& a, int w, int h, int radius) {
     if (radius < 1) return;
-    std::vector<float> tmp(a.size());
+    const float d = static_cast<float>(2 * radius + 1);
+    const Lanes dl = {d, d, d, d};
+    std::vector<float> tmp(a.size()), sums(static_cast<size_t>(w));
+    auto left = [&](int x) { return std::max(x - radius, 0); };
+    auto right = [&](int x) { return std::min(x + radius + 1, w - 1); };
     for (int pass = 0; pass < 3; ++pass) {
-        for (int y = 0; y < h; ++y) {
+        int y = 0;
+        for (; y + kLanes <= h; y += kLanes) {
+            const float* row[kLanes];
+            float* out[kLanes];
+            for (int i = 0; i < kLanes; ++i) {
+                row[i] = &a[static_cast<size_t>(y + i) * w];
+                out[i] = &tmp[static_cast<size_t>(y + i) * w];
+            }
+            auto at = [&](int x) { return Lanes{row[0][x], row[1][x], row[2][x], row[3][x]}; };
+            Lanes sum = {0, 0, 0, 0};
+            for (int x = -radius; x <= radius; ++x) sum += at(std::clamp(x, 0, w - 1));
+            for (int x = 0; x < w; ++x) {
+                Lanes v = sum / dl;
+                for (int i = 0; i < kLanes; ++i) out[i][x] = v[i];
+                sum += at(right(x)) - at(left(x));
+            }
+        }
+        for (; y < h; ++y) {
             float sum = 0;
             const float* row = &a[static_cast<size_t>(y) * w];
             float* out = &tmp[static_cast<size_t>(y) * w];
             for (int x = -radius; x <= radius; ++x) sum += row[std::clamp(x, 0, w - 1)];
             for (int x = 0; x < w; ++x) {
-                out[x] = sum / (2 * radius + 1);
-                sum += row[std::min(x + radius + 1, w - 1)] - row[std::max(x - radius, 0)];
+                out[x] = sum / d;
+                sum += row[right(x)] - row[left(x)];
             }
         }
-        for (int x = 0; x < w; ++x) {
-            float sum = 0;
-            for (int y = -radius; y <= radius; ++y) sum += tmp[static_cast<size_t>(std::clamp(y, 0, h - 1)) * w + x];
-            for (int y = 0; y < h; ++y) {
-                a[static_cast<size_t>(y) * w + x] = sum / (2 * radius + 1);
-                sum += tmp[static_cast<size_t>(std::min(y + radius + 1, h - 1)) * w + x] -
-                       tmp[static_cast<size_t>(std::max(y - radius, 0)) * w + x];
+        float* s = sums.data();
+        std::fill(sums.begin(), sums.end(), 0.0f);
+        for (int y = -radius; y <= radius; ++y) {
+            const float* in = &tmp[static_cast<size_t>(std::clamp(y, 0, h - 1)) * w];
+            for (int x = 0; x < w; ++x) s[x] += in[x];
+        }
+        for (int y = 0; y < h; ++y) {
+            float* out = &a[static_cast<size_t>(y) * w];
+            const float* add = &tmp[static_cast<size_t>(std::min(y + radius + 1, h - 1)) * w];
+            const float* drop = &tmp[static_cast<size_t>(std::max(y - radius, 0)) * w];
+            int x = 0;
+            for (; x + kLanes <= w; x += kLanes) {
+                Lanes sl = loadLanes(s + x);
+                Lanes v = sl / dl;
+                std::memcpy(out + x, &v, sizeof v);
+                sl += loadLanes(add + x) - loadLanes(drop + x);
+                std::memcpy(s + x, &sl, sizeof sl);
+            }
+            for (; x < w; ++x) {
+                out[x] = s[x] / d;
+                s[x] += add[x] - drop[x];
             }
         }
     }
@@ -55,9 +103,10 @@ QRgb tinted(QRgb c, const Tint& t) {
 void applyTint(QImage& img, const Tint& t) {
     // Art is mostly flat colour: a pixel like the one before it takes the same tint.
     QRgb from = 0, to = tinted(0, t);
+    const int w = img.width();
     for (int y = 0; y < img.height(); ++y) {
         auto* px = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < img.width(); ++x) {
+        for (int x = 0; x < w; ++x) {
             if (px[x] != from) {
                 from = px[x];
                 to = tinted(from, t);
@@ -80,7 +129,160 @@ void paintSubtreeOpaque(QPainter& p, const Element& e) {
     p.restore();
 }
 
+// Which device pixels of a paint lie wholly under opaque pixels painted later, in cells of a grid:
+// a cell counts as covered only when opaque pixels fill all of it, so that whatever is painted
+// before under it, the cell shows the same.
+class Cover {
+public:
+    static constexpr int kCell = 8;      // device pixels a side
+    static constexpr int kMaxParts = 12;  // parts of a rectangle told apart; past this, their box
+
+    // A grid over `area` in which only `painted` is painted; false when it would be too large.
+    bool reset(QRect area, const std::vector<QRect>& painted) {
+        if (area.isEmpty() || area.width() > 16384 || area.height() > 16384) return false;
+        area_ = area;
+        cols_ = (area.width() + kCell - 1) / kCell;
+        rows_ = (area.height() + kCell - 1) / kCell;
+        words_ = (cols_ + 63) / 64;
+        need_.assign(static_cast<size_t>(rows_) * words_, 0);
+        covered_.assign(need_.size(), 0);
+        for (const QRect& r : painted) {
+            QRect in = r & area_;
+            if (in.isEmpty()) continue;
+            int c0 = (in.left() - area_.left()) / kCell, c1 = (in.right() - area_.left()) / kCell;
+            for (int row = (in.top() - area_.top()) / kCell; row <= (in.bottom() - area_.top()) / kCell; ++row)
+                mark(need_, row, c0, c1);
+        }
+        return true;
+    }
+    // Opaque pixels over `r`: the cells that lie wholly inside it are covered.
+    void add(QRect r) {
+        r &= area_;
+        if (r.isEmpty()) return;
+        int x = r.left() - area_.left(), y = r.top() - area_.top();
+        int c0 = (x + kCell - 1) / kCell, c1 = (x + r.width()) / kCell - 1;
+        int r0 = (y + kCell - 1) / kCell, r1 = (y + r.height()) / kCell - 1;
+        if (c0 > c1) return;
+        for (int row = r0; row <= r1; ++row) mark(covered_, row, c0, c1);
+    }
+    // Appends the parts of `r` that may show (painted and not covered) to `out`; how many.
+    int visible(QRect r, std::vector<QRect>& out) const {
+        QRect in = r & area_;
+        if (in.isEmpty()) return 0;
+        int c0 = (in.left() - area_.left()) / kCell, c1 = (in.right() - area_.left()) / kCell;
+        int r0 = (in.top() - area_.top()) / kCell, r1 = (in.bottom() - area_.top()) / kCell;
+        size_t begin = out.size();
+        // Runs of cells that show in each row; rows with the same runs make one rectangle each.
+        struct Run {
+            int a, b;
+            bool operator==(const Run&) const = default;
+        };
+        constexpr int kRuns = 6;
+        Run open[kRuns], now[kRuns];
+        int opened = 0, from = r0;
+        auto close = [&](int to) {
+            for (int i = 0; i < opened; ++i) {
+                QRect cells(area_.left() + open[i].a * kCell, area_.top() + from * kCell, (open[i].b - open[i].a + 1) * kCell,
+                            (to - from + 1) * kCell);
+                out.push_back(cells & in);
+            }
+        };
+        for (int row = r0; row <= r1; ++row) {
+            int n = 0;
+            for (int w = c0 >> 6; w <= c1 >> 6; ++w) {
+                size_t at = static_cast<size_t>(row) * words_ + w;
+                uint64_t bits = need_[at] & ~covered_[at] & span(w, c0, c1);
+                while (bits) {
+                    int lo = __builtin_ctzll(bits);
+                    uint64_t ones = bits >> lo;
+                    int len = ~ones ? __builtin_ctzll(~ones) : 64 - lo;
+                    Run run{w * 64 + lo, w * 64 + lo + len - 1};
+                    if (n > 0 && now[n - 1].b == run.a - 1) now[n - 1].b = run.b;
+                    else if (n < kRuns) now[n++] = run;
+                    else now[n - 1].b = run.b;  // past the runs told apart: one run over the rest
+                    bits = lo + len >= 64 ? 0 : bits & (~0ull << (lo + len));
+                }
+            }
+            if (n == opened && std::equal(now, now + n, open)) continue;
+            close(row - 1);
+            std::copy(now, now + n, open);
+            opened = n;
+            from = row;
+        }
+        close(r1);
+        if (out.size() - begin > static_cast<size_t>(kMaxParts)) {
+            QRect box;
+            for (size_t i = begin; i < out.size(); ++i) box |= out[i];
+            out.resize(begin);
+            out.push_back(box);
+        }
+        return static_cast<int>(out.size() - begin);
+    }
+
+private:
+    // The bits of word `w` for the columns c0 to c1.
+    static uint64_t span(int w, int c0, int c1) {
+        int a = std::max(c0 - w * 64, 0), b = std::min(c1 - w * 64, 63);
+        if (a > b) return 0;
+        uint64_t upTo = b == 63 ? ~0ull : (1ull << (b + 1)) - 1;
+        return upTo & (~0ull << a);
+    }
+    void mark(std::vector<uint64_t>& bits, int row, int c0, int c1) const {
+        if (row < 0 || row >= rows_) return;
+        c0 = std::max(c0, 0);
+        c1 = std::min(c1, cols_ - 1);
+        for (int w = c0 >> 6; w <= c1 >> 6 && c0 <= c1; ++w) bits[static_cast<size_t>(row) * words_ + w] |= span(w, c0, c1);
+    }
+    QRect area_;
+    int cols_ = 0, rows_ = 0, words_ = 0;
+    std::vector<uint64_t> need_, covered_;
+};
+
+constexpr double kFarDevice = 1 << 24;  // device pixels: far off any device
+
+// The device pixels a box may touch.
+QRect touched(const QRectF& device) {
+    QRectF near = device.intersected(QRectF(-kFarDevice, -kFarDevice, 2 * kFarDevice, 2 * kFarDevice));
+    return near.isEmpty() ? QRect() : near.toAlignedRect();
+}
+
+// The whole device pixels inside a box, less one more all round.
+QRect inside(const QRectF& device) {
+    QRectF near = device.intersected(QRectF(-kFarDevice, -kFarDevice, 2 * kFarDevice, 2 * kFarDevice));
+    if (near.isEmpty()) return {};
+    QPoint from(static_cast<int>(std::ceil(near.left())) + 1, static_cast<int>(std::ceil(near.top())) + 1);
+    QPoint to(static_cast<int>(std::floor(near.right())) - 2, static_cast<int>(std::floor(near.bottom())) - 2);
+    return QRect(from, to);
+}
+
 }  // namespace
+
+struct Stage::PaintList {
+    struct Item {
+        enum class Kind : uint8_t { Image, Content, Fill, Cut, Uncut } kind = Kind::Image;
+        double opacity = 1;
+        QImage image;  // Image: its part `source` shown with its top left at `at`
+        QRect source;
+        QPoint at;
+        const Element* element = nullptr;  // Content: drawn by the element through `toDevice`
+        QTransform toDevice;               // Content; Fill (the stage's colour)
+        QRectF cut;                        // Cut: nothing shows outside it until Uncut (stage units)
+        QRect device;                      // the device pixels it may change
+        QRect opaque;                      // device pixels it fills wholly with opaque colour
+        uint32_t first = 0, parts = 0;     // its parts that may show, in `parts`
+        bool whole = true;                 // all of it may show
+        bool look = false;                 // Image: an element's look, shown whole when nothing is skipped
+    };
+    std::vector<Item> items;
+    std::vector<QRect> parts;
+    Cover cover;
+    // Images of looks that are not kept, held by the items: past kHeldBytes, what is listed is
+    // drawn (once no cut is open), so that a paint of art that changes on every frame holds no
+    // more of them than this.
+    static constexpr qint64 kHeldBytes = 1ll << 19;
+    qint64 held = 0;
+    int cuts = 0;  // cuts open
+};
 
 void Stage::paint(QPainter& p, QRectF clip) { paint(p, clip.isEmpty() ? std::vector<QRectF>() : std::vector<QRectF>{clip}); }
 
@@ -118,9 +320,187 @@ void Stage::paint(QPainter& p, const std::vector<QRectF>& clip) {
     if (clip_.empty()) clip_.push_back(QRectF(0, 0, width(), height()));
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.fillRect(QRectF(0, 0, width(), height()), QColor(0xFF, 0xFB, 0xF2));
-    root_->paintedBounds = QRectF(0, 0, width(), height());
+    if (!list_) list_ = std::make_shared<PaintList>();
+    list_->items.clear();
+    list_->parts.clear();
+    list_->held = 0;
+    list_->cuts = 0;
+    // The stage's own colour under everything.
+    QRectF stage(0, 0, width(), height());
+    PaintList::Item fill;
+    fill.kind = PaintList::Item::Kind::Fill;
+    fill.opacity = p.opacity();
+    fill.toDevice = base_;
+    fill.device = touched(base_.mapRect(stage));
+    if (fill.opacity >= 1 && base_.type() <= QTransform::TxScale) fill.opaque = inside(base_.mapRect(stage));
+    list_->items.push_back(fill);
+    root_->paintedBounds = stage;
     for (const auto& c : root_->children()) paintElement(p, *c, 1.0, QTransform());
+    drawList(p);
+}
+
+void Stage::showContent(QPainter& p, const Element& e, const QTransform& toDevice, double op) {
+    if (e.kind() == Element::Kind::Layer || e.kind() == Element::Kind::Clip || e.kind() == Element::Kind::Holder) return;
+    if (offscreen_ > 0) {
+        p.save();
+        p.setWorldTransform(toDevice);
+        p.setOpacity(op);
+        e.paintContent(p);
+        p.restore();
+        return;
+    }
+    PaintList::Item it;
+    it.opacity = op;
+    Look l;
+    if (e.look(toDevice, l)) {
+        if (l.inked.isEmpty()) return;  // nothing of it shows
+        it.look = true;
+        if (!l.kept) list_->held += l.image.sizeInBytes();
+        it.image = std::move(l.image);
+        it.source = l.inked;
+        it.at = l.at;
+        it.device = l.inked.translated(l.at);
+        if (op >= 1) it.opaque = l.opaque.translated(l.at);
+    } else {
+        it.kind = PaintList::Item::Kind::Content;
+        it.element = &e;
+        it.toDevice = toDevice;
+        it.device = touched(toDevice.mapRect(e.paintReach())).adjusted(-2, -2, 2, 2);
+        if (op >= 1 && toDevice.type() <= QTransform::TxScale)
+            if (QRectF a = e.opaqueArea(); !a.isEmpty()) it.opaque = inside(toDevice.mapRect(a));
+    }
+    list_->items.push_back(std::move(it));
+    if (list_->held > PaintList::kHeldBytes && list_->cuts == 0) drawList(p);
+}
+
+void Stage::showImage(QPainter& p, const QImage& img, QPoint at, QRect source, double op) {
+    if (offscreen_ > 0) {
+        p.save();
+        p.setOpacity(op);
+        blit(p, at + source.topLeft(), img, source);
+        p.restore();
+        return;
+    }
+    source &= img.rect();
+    if (source.isEmpty()) return;
+    PaintList::Item it;
+    it.opacity = op;
+    it.image = img;
+    it.source = source;
+    it.at = at;
+    it.device = source.translated(at);
+    list_->items.push_back(std::move(it));
+}
+
+void Stage::cutTo(QPainter& p, const QRectF& r) {
+    if (offscreen_ > 0) {
+        p.save();
+        p.setWorldTransform(base_);
+        p.setClipRect(r, Qt::IntersectClip);
+        return;
+    }
+    PaintList::Item it;
+    it.kind = PaintList::Item::Kind::Cut;
+    it.cut = r;
+    list_->items.push_back(std::move(it));
+    ++list_->cuts;
+}
+
+void Stage::uncut(QPainter& p) {
+    if (offscreen_ > 0) {
+        p.restore();
+        return;
+    }
+    PaintList::Item it;
+    it.kind = PaintList::Item::Kind::Uncut;
+    list_->items.push_back(std::move(it));
+    --list_->cuts;
+    if (list_->held > PaintList::kHeldBytes && list_->cuts == 0) drawList(p);
+}
+
+void Stage::drawList(QPainter& p) {
+    using Kind = PaintList::Item::Kind;
+    PaintList& list = *list_;
+    // From the top down: what of each may show, above it the opaque pixels of what lies higher.
+    // Opaque pixels that a cut may clip cover nothing.
+    std::vector<QRect> painted;
+    for (const QRectF& c : clip_) painted.push_back(touched(base_.mapRect(c)).adjusted(-1, -1, 1, 1));
+    bool cull = skipHidden && list.cover.reset(touched(base_.mapRect(QRectF(0, 0, width(), height()))), painted);
+    int cuts = 0;
+    for (size_t i = list.items.size(); cull && i-- > 0;) {
+        PaintList::Item& it = list.items[i];
+        if (it.kind == Kind::Uncut) ++cuts;
+        if (it.kind == Kind::Cut) --cuts;
+        if (it.kind == Kind::Cut || it.kind == Kind::Uncut) continue;
+        it.first = static_cast<uint32_t>(list.parts.size());
+        it.parts = static_cast<uint32_t>(list.cover.visible(it.device, list.parts));
+        // What is drawn rather than blitted is cut to its parts that show when that spares much.
+        qint64 shown = 0, all = static_cast<qint64>(it.device.width()) * it.device.height();
+        for (uint32_t k = 0; k < it.parts; ++k) {
+            const QRect& r = list.parts[it.first + k];
+            shown += static_cast<qint64>(r.width()) * r.height();
+        }
+        it.whole = shown * 4 > all * 3;
+        if (cuts == 0 && !it.opaque.isEmpty()) list.cover.add(it.opaque);
+    }
+    // Then from the bottom up, each as it would be painted alone: images are blitted unscaled at
+    // whole device pixels, only their parts that show.
+    p.save();
+    p.setWorldTransform(QTransform());
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    double opacity = p.opacity();
+    std::vector<double> outer;  // the opacity outside each cut
+    for (PaintList::Item& it : list.items) {
+        if (it.kind == Kind::Cut) {
+            outer.push_back(opacity);
+            p.save();
+            p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            p.setWorldTransform(base_);
+            p.setClipRect(it.cut, Qt::IntersectClip);
+            p.setWorldTransform(QTransform());
+            p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            continue;
+        }
+        if (it.kind == Kind::Uncut) {
+            p.restore();
+            if (!outer.empty()) {
+                opacity = outer.back();
+                outer.pop_back();
+            }
+            continue;
+        }
+        if (cull && it.parts == 0) continue;
+        if (it.kind == Kind::Image) {
+            if (it.opacity != opacity) p.setOpacity(opacity = it.opacity);
+            if (!cull) {
+                // All of it, as a paint that skips nothing blits it.
+                if (it.look) p.drawImage(it.at, it.image);
+                else p.drawImage(it.at + it.source.topLeft(), it.image, it.source);
+                continue;
+            }
+            for (uint32_t k = 0; k < it.parts; ++k) {
+                const QRect& r = list.parts[it.first + k];
+                p.drawImage(r.topLeft(), it.image, r.translated(-it.at));
+            }
+            continue;
+        }
+        p.save();
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        if (cull && !it.whole) {
+            QRegion shows;
+            for (uint32_t k = 0; k < it.parts; ++k) shows += list.parts[it.first + k];
+            p.setClipRegion(shows, Qt::IntersectClip);
+        }
+        p.setWorldTransform(it.toDevice);
+        p.setOpacity(it.opacity);
+        if (it.kind == Kind::Fill) p.fillRect(QRectF(0, 0, width(), height()), QColor(0xFF, 0xFB, 0xF2));
+        else it.element->paintContent(p);
+        p.restore();
+    }
+    p.restore();
+    list.items.clear();
+    list.parts.clear();
+    list.held = 0;
 }
 
 void Stage::paintElement(QPainter& p, Element& e, double opacity, const QTransform& parentToWindow, bool force) {
@@ -144,26 +524,16 @@ void Stage::paintElement(QPainter& p, Element& e, double opacity, const QTransfo
     // to the mask's box.
     Element* m = effects ? e.mask() : nullptr;
     QRectF cut = m ? m->bounds(nullptr) : QRectF();
-    if (m) {
-        p.save();
-        p.setWorldTransform(base_);
-        p.setClipRect(cut, Qt::IntersectClip);
-    }
+    if (m) cutTo(p, cut);
     QRectF own = e.contentBounds();
     QRectF pb = own.isEmpty() ? QRectF() : toWindow.mapRect(own);
-    if (op > 0) {
-        p.save();
-        p.setWorldTransform(toWindow * base_);
-        p.setOpacity(op);
-        e.paintContent(p);
-        p.restore();
-    }
+    if (op > 0) showContent(p, e, toWindow * base_, op);
     for (const auto& c : e.children()) {
         paintElement(p, *c, op, toWindow, force);
         if (!c->paintedBounds.isNull()) pb = pb.isNull() ? c->paintedBounds : pb.united(c->paintedBounds);
     }
     if (m) {
-        p.restore();
+        uncut(p);
         pb &= cut.adjusted(-2, -2, 2, 2);
     }
     e.paintedBounds = pb;
@@ -217,10 +587,7 @@ bool Stage::paintWithEffects(QPainter& p, Element& e, double op, const QTransfor
     QRect want = wanted.boundingRect();
     if (want.isEmpty()) return true;
     auto show = [&](const QImage& img, QRect at) {
-        p.save();
-        p.setOpacity(op);
-        for (const QRect& r : wanted) blit(p, r.topLeft(), img, r.translated(-at.topLeft()));
-        p.restore();
+        for (const QRect& r : wanted) showImage(p, img, at.topLeft(), r.translated(-at.topLeft()), op);
     };
     if (same && !stale && kept->device == whole) {
         show(kept->image, kept->device);

@@ -60,22 +60,44 @@ void drawShape(QPainter& p, const QPainterPath& path, const Style& style) {
 }
 }  // namespace
 
-void Shape::paintContent(QPainter& p) const {
+bool Shape::look(const QTransform& t, Look& out) const {
     // Drawn into an image at device pixels, at the same fraction of a pixel, and blitted: a look
     // shared by the shapes that draw the same path the same way. Shapes too large to keep
     // (backgrounds) draw their paths. Each paint of a shape lying one way looks the same whatever
     // was kept.
-    const QTransform t = p.worldTransform();
     QRect dev;
-    if (!lookPlace(t, contentBounds(), dev)) {
-        drawShape(p, path_, style_);
-        return;
-    }
+    if (!lookPlace(t, contentBounds(), dev)) return false;
     LookSource src;
     src.path = path_;
     src.style = style_;
-    Looks::all().paint(p, src, lookId_, dev, t * QTransform::fromTranslate(-dev.left(), -dev.top()), recent_,
-                       [this](QPainter& ip) { drawShape(ip, path_, style_); });
+    out = Looks::all().get(src, lookId_, dev, t * QTransform::fromTranslate(-dev.left(), -dev.top()), recent_,
+                           [this](QPainter& ip) { drawShape(ip, path_, style_); });
+    return true;
+}
+
+void Shape::paintContent(QPainter& p) const {
+    Look l;
+    if (look(p.worldTransform(), l)) blit(p, l.at, l.image);
+    else drawShape(p, path_, style_);
+}
+
+QRectF Shape::opaqueArea() const {
+    // The largest box about the middle of its box that lies wholly inside the path (found by
+    // halving), when its fill is opaque: the fill covers everything inside it, and a stroke over
+    // an opaque fill leaves it opaque.
+    if (opaque_) return *opaque_;
+    opaque_ = QRectF();
+    QRectF b = path_.boundingRect();
+    if (!style_.fill || style_.fill->alpha() != 255 || b.isEmpty() || path_.elementCount() > 64) return *opaque_;
+    auto inset = [&](double d) { return b.adjusted(d, d, -d, -d); };
+    double fails = 0, holds = std::min(b.width(), b.height()) * 0.45;
+    if (!path_.contains(inset(holds))) return *opaque_;
+    for (int i = 0; i < 12 && holds - fails > 0.25; ++i) {
+        double mid = (fails + holds) / 2;
+        (path_.contains(inset(mid)) ? holds : fails) = mid;
+    }
+    opaque_ = inset(holds);
+    return *opaque_;
 }
 
 }  // namespace stage

@@ -332,6 +332,9 @@ public:
     // The box around that region, and forget it.
     QRectF takeDirtyRect();
     static constexpr size_t kDirtyRects = 6;  // at most this many rectangles in a region
+    // A paint skips what lies wholly under opaque pixels painted above it (off only to prove that
+    // nothing shows differently when it does).
+    bool skipHidden = true;
     // While painting: false when a line from `a` to `b` (window coordinates) with `reach` around
     // it lies wholly outside the region being painted, so that drawing it would show nothing
     // (always true inside an element's effects, whose images hold more than the region).
@@ -353,6 +356,15 @@ private:
     Element* hit(Element* e, QPointF windowPt, const QTransform& parentToWindow);
     void updateHover(Element* target);
     void paintElement(QPainter& p, Element& e, double opacity, const QTransform& toWindow, bool force = false);
+    // What a paint shows, in order: straight through the painter inside an element's effects;
+    // else into the list of the paint, drawn once what lies hidden under opaque pixels is known.
+    struct PaintList;
+    std::shared_ptr<PaintList> list_;
+    void showContent(QPainter& p, const Element& e, const QTransform& toDevice, double opacity);
+    void showImage(QPainter& p, const QImage& img, QPoint at, QRect source, double opacity);
+    void cutTo(QPainter& p, const QRectF& r);  // until uncut(), nothing shows outside `r` (stage units)
+    void uncut(QPainter& p);
+    void drawList(QPainter& p);
     // False when its effects do not fit and it is to be painted plainly.
     bool paintWithEffects(QPainter& p, Element& e, double opacity, const QTransform& toWindow);
     QImage renderEffects(Element& e, const QTransform& toWindow, QRect device);

@@ -36,9 +36,7 @@ void drawText(QPainter& p, const QRectF& box, const TextStyle& s, const QString&
 }
 }  // namespace
 
-void TextField::paintContent(QPainter& p) const {
-    if (text_.empty()) return;
-    // Kept as a look, as shapes are: large glyphs are drawn from their outlines on every paint.
+QRectF TextField::paintReach() const {
     if (extent_.text != text_ || !sameStyle(extent_.style, style_) || extent_.box != box_) {
         // Where the glyphs may reach: the box, or more where the text overflows it, with room
         // for hinting and antialiasing.
@@ -46,12 +44,14 @@ void TextField::paintContent(QPainter& p) const {
         double pad = style_.size / 4 + 2;
         extent_ = {text_, style_, box_, box_.united(br).adjusted(-pad, -pad, pad, pad)};
     }
-    const QTransform t = p.worldTransform();
+    return extent_.reach;
+}
+
+bool TextField::look(const QTransform& t, Look& out) const {
+    if (text_.empty()) return false;
+    // Kept as a look, as shapes are: large glyphs are drawn from their outlines on every paint.
     QRect dev;
-    if (!lookPlace(t, extent_.reach, dev)) {
-        drawText(p, box_, style_, QString::fromStdString(text_));
-        return;
-    }
+    if (!lookPlace(t, paintReach(), dev)) return false;
     LookSource src;
     src.text = text_;
     src.textStyle = style_;
@@ -60,8 +60,16 @@ void TextField::paintContent(QPainter& p) const {
     id = mix(mix(id, static_cast<uint64_t>(style_.color.rgba64())),
              static_cast<uint64_t>(style_.bold * 16 + (style_.halign + 1) * 4 + style_.valign + 1));
     for (double v : {box_.x(), box_.y(), box_.width(), box_.height()}) id = mixReal(id, v);
-    Looks::all().paint(p, src, id, dev, t * QTransform::fromTranslate(-dev.left(), -dev.top()), recent_,
-                       [&](QPainter& ip) { drawText(ip, box_, style_, QString::fromStdString(text_)); });
+    out = Looks::all().get(src, id, dev, t * QTransform::fromTranslate(-dev.left(), -dev.top()), recent_,
+                           [&](QPainter& ip) { drawText(ip, box_, style_, QString::fromStdString(text_)); });
+    return true;
+}
+
+void TextField::paintContent(QPainter& p) const {
+    if (text_.empty()) return;
+    Look l;
+    if (look(p.worldTransform(), l)) blit(p, l.at, l.image);
+    else drawText(p, box_, style_, QString::fromStdString(text_));
 }
 
 }  // namespace stage

@@ -1,6 +1,7 @@
 // Partial paints: what the window shows after painting only the regions that changed, frame after
 // frame, is what a paint of everything shows, over every frame of every animated screen.
 #include <QPainter>
+#include <array>
 
 #include "tests/support.h"
 
@@ -17,7 +18,8 @@ void collectHovers(const stage::Element& e, std::vector<QPointF>& at) {
 }
 
 // One screen in two stages driven alike: one painted as the window paints it, only the region
-// that changed onto what it showed before; the other painted whole every frame.
+// that changed onto what it showed before, skipping what lies hidden under opaque pixels; the
+// other painted whole every frame, everything in it drawn.
 struct TwoStages {
     Courseware partial, whole;
     QImage shown{kWidth, kHeight, QImage::Format_ARGB32_Premultiplied};
@@ -28,6 +30,7 @@ struct TwoStages {
 
     explicit TwoStages(const std::string& path) : root(testing_support::openScreen(partial, path)) {
         testing_support::openScreen(whole, path);
+        whole.stage->skipHidden = false;
         QPainter p(&shown);
         box.paint(*partial.stage, p, QRegion());  // the window's first paint shows everything
         partial.stage->takeDirtyRect();
@@ -268,8 +271,9 @@ TEST(PartialPaint, ChangesFarApartRepaintOnlyTheirOwnAreas) {
 
 // What a child does on the busiest screens, frame by frame, painted as the window paints: joins on
 // the line matching screens (each lights an item, draws a line across the others, and takes the
-// lights off), copies made and dragged over each other on the toy board, and the toy panel scrolled
-// under its mask. Each frame equals a full paint.
+// lights off), copies made and dragged over each other on the toy board (and over a pile, where
+// most of each copy lies hidden), and the toy panel scrolled under its mask. Each frame equals a
+// full paint that skips nothing.
 TEST(PartialPaint, ChildsPlayOnTheBusiestScreensEqualsAFullPaint) {
     auto frames = [](TwoStages& s, const std::string& what, int& painted) {
         s.advance(1000.0 / 24);
@@ -302,6 +306,23 @@ TEST(PartialPaint, ChildsPlayOnTheBusiestScreensEqualsAFullPaint) {
                 if (!frames(s, "ketang2 copy of btn" + std::to_string(k), painted)) return;
             }
             s.release(to);
+        }
+        // A pile: copies dropped nearly on each other, each hiding most of those under it, and one
+        // dragged across the pile and off it again.
+        for (int k = 0; k < 10; ++k) {
+            const char* toy = k < 9 ? std::array{"btn1", "btn2", "btn4"}[k % 3] : "btn0";
+            QPointF from = s.partial.centre(toy), to(520 + k * 5, 380 + k * 3);
+            s.move(from);
+            s.press(from);
+            for (int i = 1; i <= 2; ++i) {
+                s.move(from + (to - from) * (i / 2.0));
+                if (!frames(s, std::string("ketang2 pile, copy ") + std::to_string(k), painted)) return;
+            }
+            if (k < 9) s.release(to);
+        }
+        for (int i = 1; i <= 8; ++i) {
+            s.move(QPointF(565 - i * 40, 407 + i * 10));
+            if (!frames(s, "ketang2 copy dragged across the pile, step " + std::to_string(i), painted)) return;
         }
     }
     {
