@@ -111,66 +111,6 @@ bool BaseScreen::refuseMissing(int line, const std::vector<std::string>& names) 
     return false;
 }
 
-const stage::Node& BaseScreen::data(const std::string& kind) const {
-    static const stage::Node empty;
-    for (const auto& n : scene_.def().data.children)
-        if (n.kind == kind) return n;
-    return empty;
-}
-
-std::vector<const stage::Node*> BaseScreen::dataAll(const std::string& kind) const {
-    std::vector<const stage::Node*> v;
-    for (const auto& n : scene_.def().data.children)
-        if (n.kind == kind) v.push_back(&n);
-    return v;
-}
-
-std::string BaseScreen::dataText(const stage::Node& n, const std::string& key, const std::string& dflt) const {
-    const stage::Value* v = n.prop(key);
-    return v ? v->text : dflt;
-}
-
-double BaseScreen::dataNumber(const stage::Node& n, const std::string& key, double dflt) const {
-    const stage::Value* v = n.prop(key);
-    if (!v) return dflt;
-    if (!v->isNumber() || !std::isfinite(v->number)) {
-        problem(v->line, "'" + key + "' should be a number");
-        return dflt;
-    }
-    return v->number;
-}
-
-namespace {
-// The schema bounds every whole number a screen reads; this only guards the conversion.
-int whole(double d, int dflt) { return d > -1e9 && d < 1e9 ? stage::toInt(d) : dflt; }
-}  // namespace
-
-int BaseScreen::dataInt(const stage::Node& n, const std::string& key, int dflt) const {
-    return whole(dataNumber(n, key, dflt), dflt);
-}
-
-int BaseScreen::dataArgInt(const stage::Node& n, size_t i, int dflt) const { return whole(dataArg(n, i, dflt), dflt); }
-
-double BaseScreen::dataArg(const stage::Node& n, size_t i, double dflt) const {
-    if (i >= n.args.size()) return dflt;
-    if (!n.args[i].isNumber() || !std::isfinite(n.args[i].number)) {
-        problem(n.line, "'" + n.kind + "' takes a number");
-        return dflt;
-    }
-    return n.args[i].number;
-}
-
-bool BaseScreen::dataSwitch(const stage::Node& n, const std::string& key, bool dflt) const {
-    const stage::Value* v = n.prop(key);
-    if (!v) return dflt;
-    if (v->text == "yes" || v->text == "true") return true;
-    if (v->text == "no" || v->text == "false") return false;
-    problem(v->line, "'" + key + "' should be yes or no");
-    return dflt;
-}
-
-stage::DataSchema BaseScreen::frameSchema() { return CommonFrame::schema().checks(); }
-
 int BaseScreen::numberAfter(const std::string& name, size_t prefix) {
     if (name.size() <= prefix) return 0;
     return stage::textToInt(name.substr(prefix));

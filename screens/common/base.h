@@ -84,22 +84,6 @@ public:
         return schema.read(scene_.def().data);
     }
 
-    // The same data read by key: the first node of a kind (or an empty node), or all of them, and
-    // a value of a node with the reader's own default. Kept for the kinds that still declare their
-    // data as a stage::DataSchema by hand; it goes once every kind reads through a stage::Schema.
-    const stage::Node& data(const std::string& kind) const;
-    std::vector<const stage::Node*> dataAll(const std::string& kind) const;
-    std::string dataText(const stage::Node& n, const std::string& key, const std::string& dflt = {}) const;
-    double dataNumber(const stage::Node& n, const std::string& key, double dflt) const;
-    int dataInt(const stage::Node& n, const std::string& key, int dflt) const;
-    double dataArg(const stage::Node& n, size_t i, double dflt) const;
-    int dataArgInt(const stage::Node& n, size_t i, int dflt) const;
-    bool dataSwitch(const stage::Node& n, const std::string& key, bool dflt) const;
-
-    // The `frame` line that every content screen's data takes (the common screen frame), for the
-    // kinds that declare their data by hand.
-    static stage::DataSchema frameSchema();
-
     // The number in an element's name after a prefix of `prefix` characters ("a7" gives 7 with 1).
     static int numberAfter(const std::string& name, size_t prefix);
     static std::vector<std::string> words(const std::string& s);

@@ -53,8 +53,6 @@ public:
     static CopyTable read(const BaseScreen& s, CopyRule dflt) { return of(s.read(schema()), dflt); }
     // The `copies` lines, a shared part of the schemas of the kinds that make copies.
     static const stage::Schema<CopyLines>& schema();
-    // The same lines in a schema that a kind declares by hand.
-    static void declare(stage::DataSchema& d) { d.merge(schema().checks()); }
 
 private:
     struct Range {

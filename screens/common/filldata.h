@@ -69,9 +69,6 @@ struct TileFillData {
     static const stage::Schema<TileFillLines>& schema();
     // The `key` and `sum` lines, the shared part of the kinds that judge cells by them.
     static const stage::Schema<CellRuleLines>& rulesSchema();
-    // The same lines in a schema that a kind declares by hand.
-    static void declare(stage::DataSchema& d) { d.merge(schema().checks()); }
-    static void declareRules(stage::DataSchema& d) { d.merge(rulesSchema().checks()); }
 
     // Reads the machinery's parameters from a screen's data (shared by every kind that fills
     // cells with tile copies, and by the data tests).

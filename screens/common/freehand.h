@@ -78,8 +78,6 @@ public:
     };
     // The `pen` line, a part of the data of every screen kind with a freehand pen.
     static const stage::Schema<Data>& schema();
-    // The same line for a kind that declares its data by hand.
-    static void declare(stage::DataSchema& d) { d.merge(schema().checks()); }
 
     // The pen the screen's `pen` line asks for (a content error and a board pen when it has none).
     static std::unique_ptr<FreehandPen> fromData(BaseScreen& s);

@@ -64,7 +64,7 @@ void ColourPenScreen::setup() {
     readRuns();
     if (runs_.empty()) problem("the screen judges no colour run");
 
-    if (!dataAll("tiles").empty()) {
+    if (read(TileFillData::schema()).tiles.at) {
         fill_ = std::make_unique<TileFill>(*this, TileFillData::params(*this));
         rules_ = TileFillData::readRules(*this, *fill_);
         fill_->setup();
