@@ -145,7 +145,7 @@ TEST(ColourFill, RestartKeepsThePenInHand) {
     EXPECT_EQ(c.s->fill()->cellText(0, 0), courseware::CellPile::kEmpty);
     EXPECT_EQ(c.s->fill()->toyBox()->children().size(), 0u);
     EXPECT_TRUE(c.el("a2")->visible());
-    EXPECT_TRUE(c.s->pens().following() && c.s->pens().isPen);
+    EXPECT_TRUE(c.s->pens().following() && c.s->pens().inHand());
     c.move(QPointF(300, 300));
     c.advance(kFrameMs);
     EXPECT_EQ(c.el("mcPen3")->pos(), QPointF(300, 300)) << "the pen still follows the pointer";
@@ -162,7 +162,7 @@ TEST(ColourFill, WithoutAPenACellTakesNoColour) {
     EXPECT_EQ(c.frameOf("s3"), 2);
     EXPECT_EQ(c.el("mcPen2")->parent()->children().back().get(), c.el("mcPen2")) << "the pen lies on top";
     c.tapEl("mcPen3");  // another pen: the red one goes home
-    EXPECT_EQ(c.s->pens().penID, 3);
+    EXPECT_EQ(c.s->pens().chosen(), 3);
     EXPECT_NE(c.el("mcPen2")->pos(), c.el("mcPen3")->pos());
 }
 
@@ -535,12 +535,12 @@ TEST(PairColour, TheTrayPutsThePenDownAndRestartLeavesItInHand) {
     EXPECT_EQ(c.frameOf("b0"), 3);
     c.tapEl("restart");
     EXPECT_EQ(c.frameOf("b0"), 1);
-    EXPECT_TRUE(s->pens().isPen && s->pens().following());
+    EXPECT_TRUE(s->pens().inHand() && s->pens().following());
     c.tap(c.origin("b3"));
     EXPECT_EQ(c.frameOf("b3"), 3) << "the pen in hand still colours";
     QRectF tray = c.el("penBoard")->bounds(nullptr);
     c.tap(tray.center());  // the middle of the tray, where a child clicks
-    EXPECT_FALSE(s->pens().isPen || s->pens().following());
+    EXPECT_FALSE(s->pens().inHand() || s->pens().following());
     EXPECT_EQ(c.el("color1")->pos(), home) << "back home";
     c.tap(c.origin("b5"));
     EXPECT_EQ(c.frameOf("b5"), 1) << "a click without a pen does nothing";

@@ -127,14 +127,14 @@ TEST(BackgroundPen, APickSendsThePensHomeRaisesThePenAndItFollowsThePointer) {
     QPointF home1 = p.el("mcPen1")->pos(), home2 = p.el("mcPen2")->pos();
     p.pick("mcPen1");
     EXPECT_EQ(p.root()->children().back().get(), p.el("mcPen1")) << "raised above the ink and the copies";
-    EXPECT_EQ(p.pen()->pens().penID, 1);
+    EXPECT_EQ(p.pen()->pens().chosen(), 1);
     p.move({400, 300});
     p.ticks(1);
     EXPECT_EQ(p.el("mcPen1")->pos(), QPointF(400, 300)) << "the tip at the pointer";
     EXPECT_EQ(p.segments(), 0u) << "the pick-up click draws nothing";
     p.pick("mcPen2");
     EXPECT_EQ(p.el("mcPen1")->pos(), home1);
-    EXPECT_EQ(p.pen()->pens().penID, 2);
+    EXPECT_EQ(p.pen()->pens().chosen(), 2);
     p.move({420, 320});
     p.ticks(1);
     EXPECT_EQ(p.el("mcPen2")->pos(), QPointF(420, 320));

@@ -136,7 +136,7 @@ void FreehandPen::restart() {
 QColor FreehandPen::colour() const {
     // The single background pen and the board and masked pens have one colour; numbered pens
     // draw in the colour of the pen picked last.
-    size_t i = data_.kind == Kind::Background && !data_.single && pens_.penID > 0 ? static_cast<size_t>(pens_.penID - 1) : 0;
+    size_t i = data_.kind == Kind::Background && !data_.single && pens_.chosen() > 0 ? static_cast<size_t>(pens_.chosen() - 1) : 0;
     return i < colours_.size() ? colours_[i] : QColor(Qt::black);
 }
 
@@ -152,8 +152,8 @@ void Stroke::moveTo(QPointF to, stage::Ink* ink, bool draws, double width, const
 void FreehandPen::down() { stroke_.start(s_.pointer()); }
 
 void FreehandPen::moved(bool alwaysFollow) {
-    if (!pens_.isPen && !alwaysFollow) return;
-    stroke_.moveTo(s_.pointer(), ink_.get(), pens_.isPen, data_.width, colour());
+    if (!pens_.inHand() && !alwaysFollow) return;
+    stroke_.moveTo(s_.pointer(), ink_.get(), pens_.inHand(), data_.width, colour());
 }
 
 }  // namespace courseware

@@ -89,7 +89,7 @@ public:
 
     Kind kind() const { return data_.kind; }
     stage::Ink* ink() const { return ink_.get(); }
-    bool inHand() const { return pens_.isPen; }
+    bool inHand() const { return pens_.inHand(); }
     // The colour and width the next segment is drawn in.
     QColor colour() const;
     double width() const { return data_.width; }

@@ -11,14 +11,14 @@ void PenSet::wire(std::function<void(int)> clicked) {
 
 void PenSet::pick(int number, Raise raise) {
     sendHome();
-    penID = number;
+    penID_ = number;
     take(number, raise);
 }
 
 void PenSet::take(int number, Raise raise) {
     stage::Element* e = pen(number);
     if (e && raise == Raise::Top && e->parent()) e->parent()->raiseToTop(e);
-    isPen = true;
+    isPen_ = true;
     follow(number);
 }
 
@@ -39,7 +39,7 @@ void PenSet::sendHome(int number) {
 
 void PenSet::putDown() {
     follow_.stop();
-    isPen = false;
+    isPen_ = false;
     sendHome();
 }
 

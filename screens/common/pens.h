@@ -21,21 +21,21 @@ public:
     void wire(std::function<void(int)> clicked);
 
     enum class Raise { Top, Keep };
-    // The pen pick-up: every pen home, `penID` the pen's number, the pen raised to the top of the
-    // screen (or left in its place), `isPen`, and the pointer follow of that pen.
+    // The pen pick-up: every pen home, `chosen()` the pen's number, the pen raised to the top of the
+    // screen (or left in its place), `inHand()`, and the pointer follow of that pen.
     void pick(int number, Raise raise = Raise::Top);
     // Only the follow of a pen, without sending the others home.
     void follow(int number);
-    // The short pick-up of a single pen: raised (or left in its place), `isPen`, the follow; no pen
-    // is sent home and `penID` stays as it is.
+    // The short pick-up of a single pen: raised (or left in its place), `inHand()`, the follow; no pen
+    // is sent home and `chosen()` stays as it is.
     void take(int number, Raise raise = Raise::Top);
     void sendHome();
     void sendHome(int number);
     void stopFollow() { follow_.stop(); }
-    // A put-down: the follow ends, `isPen` clears, every pen goes home.
+    // A put-down: the follow ends, `inHand()` clears, every pen goes home.
     void putDown();
     // What a screen's restart does to its pens: `Home` sends every pen home and ends the follow,
-    // keeping `penID` and `isPen` (so the pen last picked still draws or colours); `PutDown` is
+    // keeping `chosen()` and `inHand()` (so the pen last picked still draws or colours); `PutDown` is
     // the put-down; `Keep` leaves the pen in hand where it is.
     enum class AtRestart { Home, PutDown, Keep };
     void restart(AtRestart what);
@@ -44,10 +44,13 @@ public:
     stage::Element* pen(int number) const;
     std::vector<int> numbers() const;
 
-    int penID = 0;
-    bool isPen = false;
+    // The number of the pen picked last (penID), and whether a pen is in hand (isPen).
+    int chosen() const { return penID_; }
+    bool inHand() const { return isPen_; }
 
 private:
+    int penID_ = 0;
+    bool isPen_ = false;
     struct Pen {
         int number;
         stage::Handle<> el;

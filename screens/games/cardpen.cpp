@@ -100,7 +100,7 @@ void CardPenScreen::refuseUnmeetableCircles() const {
 }
 
 void CardPenScreen::toggleCircle(stage::Element& item) {
-    if (!circler_.isPen || item.kind() != stage::Element::Kind::Clip) return;
+    if (!circler_.inHand() || item.kind() != stage::Element::Kind::Clip) return;
     auto& c = static_cast<stage::Clip&>(item);
     c.gotoAndStop(c.currentFrame() == 1 ? 2 : 1);
 }

@@ -61,7 +61,7 @@ public:
     const std::vector<CircleGroup>& circleGroups() const { return groups_; }
     bool circled(const std::string& item) const;
     FreehandPen* boardPen() const { return boardPen_.get(); }  // or null
-    bool circlingPenInHand() const { return circler_.isPen; }
+    bool circlingPenInHand() const { return circler_.inHand(); }
     bool circlingPenFollows() const { return circler_.following(); }
     const std::string& verdict() const { return check_.verdict(); }
 

@@ -189,7 +189,7 @@ void PairColourScreen::onPenPicked(int k) {
 void PairColourScreen::onTrayClicked() { pens_.putDown(); }
 
 void PairColourScreen::onCellClicked(stage::Clip& cell) {
-    if (pens_.isPen) cell.gotoAndStop(penFrame_ + 1);
+    if (pens_.inHand()) cell.gotoAndStop(penFrame_ + 1);
 }
 
 bool PairColourScreen::judgePairs() {

@@ -139,7 +139,7 @@ private:
 
     CommonFrame frame_;
     AnswerCheck check_;
-    PenSet pens_;  // penID is n, the pen in hand
+    PenSet pens_;  // its chosen() is n, the pen in hand
     ColourCells cells_;
     PairColourData data_;
     int penFrame_ = 0;  // colorID: the frame of the pen in hand

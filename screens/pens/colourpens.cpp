@@ -116,7 +116,7 @@ void ColourPenScreen::readPieces() {
 void ColourPenScreen::onPenPicked(int k) { pens_.pick(k); }
 
 void ColourPenScreen::onCellClicked(stage::Clip& cell) {
-    if (pens_.isPen) cell.gotoAndStop(pens_.penID + data_.colours.offset);
+    if (pens_.inHand()) cell.gotoAndStop(pens_.chosen() + data_.colours.offset);
 }
 
 void ColourPenScreen::onPieceReleased(stage::Element& piece) {

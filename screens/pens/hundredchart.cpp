@@ -54,23 +54,23 @@ void HundredChartScreen::enterTileMode() {
 
 void HundredChartScreen::onCellClicked(int n, stage::Clip& cell) {
     lastCell_ = n;
-    if (!pens_.isPen) return;
+    if (!pens_.inHand()) return;
     if (n != kSticker) {
-        cell.gotoAndStop(pens_.penID);
+        cell.gotoAndStop(pens_.chosen());
         return;
     }
-    if (pens_.penID == 1) {
+    if (pens_.chosen() == 1) {
         cell.gotoAndStop(1);
         debug("cc");
         return;
     }
     // Frame 2 holds the overlays; coming back to it makes them anew, both transparent.
     cell.gotoAndStop(2);
-    const char* overlay = pens_.penID == 2 ? "mc2" : "mc3";
+    const char* overlay = pens_.chosen() == 2 ? "mc2" : "mc3";
     if (stage::Element* o = cell.find(overlay)) o->setAlpha(1);
     else
         problem("the cell s" + std::to_string(kSticker) + " has no overlay '" + overlay + "' on frame 2");
-    debug(pens_.penID == 2 ? "aa" : "bb");
+    debug(pens_.chosen() == 2 ? "aa" : "bb");
 }
 
 void HundredChartScreen::onRestart() {

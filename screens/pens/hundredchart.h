@@ -42,7 +42,7 @@ public:
     // What the child sees: the mode (a pen in hand colours), the pens (whether the one in hand
     // follows the pointer), the copy machinery (its copies, the newest) and the chart cell clicked
     // last.
-    bool penMode() const { return pens_.isPen; }
+    bool penMode() const { return pens_.inHand(); }
     const PenSet& pens() const { return pens_; }
     const TileFill& fill() const { return *fill_; }
     int lastCellClicked() const { return lastCell_; }

@@ -40,7 +40,7 @@ void DrawingBoard::setup(stage::Element* copyLayer) {
 }
 
 void DrawingBoard::onHolderClicked() {
-    if (pens_.isPen) {
+    if (pens_.inHand()) {
         pens_.putDown();
         putPenBack();
     } else {
@@ -66,14 +66,14 @@ void DrawingBoard::choose(const std::vector<stage::Handle<stage::Clip>>& group, 
 }
 
 void DrawingBoard::onSwatchClicked(stage::Element& btn) {
-    if (!pens_.isPen) return;
+    if (!pens_.inHand()) return;
     colour_ = BaseScreen::numberAfter(btn.name(), 4);
     choose(swatches_, &btn);
     if (stage::Clip* pen = pen_.get()) pen->gotoAndStop(colour_ + 1);
 }
 
 void DrawingBoard::onWidthClicked(stage::Element& btn) {
-    if (!pens_.isPen) return;
+    if (!pens_.inHand()) return;
     width_ = BaseScreen::numberAfter(btn.name(), 4);
     choose(widths_, &btn);
 }
@@ -83,7 +83,7 @@ QColor DrawingBoard::colour() const { return QColor::fromRgb(kColours[static_cas
 void DrawingBoard::onBoardPressed() { stroke_.start(s_.pointer()); }
 
 void DrawingBoard::onBoardMoved() {
-    if (pens_.isPen) stroke_.moveTo(s_.pointer(), ink_.get(), true, width(), colour());
+    if (pens_.inHand()) stroke_.moveTo(s_.pointer(), ink_.get(), true, width(), colour());
 }
 
 void DrawingBoard::clearInk() {

@@ -29,7 +29,7 @@ public:
 
     // What the child sees: the pen in hand, a stroke on, the colour and width chosen now (the
     // colour numbered 1 to 5, 5 the black one without a swatch), the ink, the pen's home.
-    bool isPen() const { return pens_.isPen; }
+    bool isPen() const { return pens_.inHand(); }
     bool strokeOn() const { return stroke_.on(); }  // isPenDown
     QColor colour() const;
     int colourNumber() const { return colour_; }

@@ -40,7 +40,7 @@ void RingScreen::setup() {
 }
 
 void RingScreen::onRingClicked(stage::Element& ring) {
-    if (!pens_.isPen) return;
+    if (!pens_.inHand()) return;
     debug("aa");
     ring.setAlpha(1);
 }
