@@ -58,7 +58,6 @@ public:
         s.with(schema());
         return s;
     }
-    const FrameConfig& config() const { return cfg_; }
 
     // Wires the frame; `restart` and `answer` are the screen kind's handlers (or none).
     void wire(std::function<void()> restart = {}, std::function<void()> answer = {});

@@ -31,7 +31,6 @@ public:
     void take(int number, Raise raise = Raise::Top);
     void sendHome();
     void sendHome(int number);
-    void stopFollow() { follow_.stop(); }
     // A put-down: the follow ends, `inHand()` clears, every pen goes home.
     void putDown();
     // What a screen's restart does to its pens: `Home` sends every pen home and ends the follow,

@@ -21,7 +21,6 @@ void NumberCards::setup(const std::vector<std::string>& labels, int cells, CardO
 }
 
 void NumberCards::onCardPressed(stage::Element& card) {
-    lastPressed_ = BaseScreen::numberAfter(card.name(), 1);
     if (o_.raise) {
         // Above every element of the screen: each of its holders goes to the top of its own, up
         // to the screen's root, where a feedback movie's holder lies.

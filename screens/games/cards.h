@@ -86,8 +86,6 @@ public:
     // The card the cell reads, or null.
     stage::Element* cardOn(int i) const;
     const Pieces& pieces() const { return pieces_; }
-    // The number of the card pressed last (-1 before the first press).
-    int lastPressed() const { return lastPressed_; }
 
 private:
     void onCardPressed(stage::Element& card);   // downF
@@ -96,7 +94,6 @@ private:
     CardOptions o_;
     Pieces pieces_;
     std::vector<CellPile> cells_;
-    int lastPressed_ = -1;
 };
 
 // The judgement forms of the number card screens, chosen by the `check` line.

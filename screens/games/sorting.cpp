@@ -57,8 +57,7 @@ void SortingScreen::setup() {
     for (int i = 1; i <= kPieces; ++i) named.push_back("a" + std::to_string(i));
     refuseMissing(firstKeyLine(), named);
     for (int i = 1; i <= kPieces; ++i) pieces_.add(need("a" + std::to_string(i)));
-    pieces_.wire([this](stage::Element& p) { lastPressed_ = numberAfter(p.name(), 1); },  // downF
-                 [this](stage::Element& p) { onPieceReleased(p); });
+    pieces_.wire(nullptr, [this](stage::Element& p) { onPieceReleased(p); });
     onClick(need("da"), [this](stage::Element&) { onAnswer(); });
     onClick(need("restart"), [this](stage::Element&) { onRestart(); });  // restartF
     for (const Way& w : kWays) root().onFrame(w.frame, [this, &w] { showWay(w); });

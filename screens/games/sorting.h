@@ -75,7 +75,6 @@ private:
     SortingData data_;
     std::vector<std::string> held_[kContainers + 1];  // by container 1..5
     std::vector<std::string> keys_[kContainers + 1];
-    int lastPressed_ = 0;  // the number of the piece pressed last (n)
     stage::Handle<> c_[kContainers + 1];
     stage::ScopedConnection b_[2];
 };
