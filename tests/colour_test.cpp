@@ -143,7 +143,7 @@ TEST(ColourFill, RestartKeepsThePenInHand) {
     EXPECT_EQ(c.frameOf("s5"), 1);
     EXPECT_EQ(c.frameOf("s30"), 1);
     EXPECT_EQ(c.s->fill()->cellText(0, 0), courseware::CellPile::kEmpty);
-    EXPECT_EQ(c.s->fill()->toyBox()->children().size(), 0u);
+    EXPECT_EQ(c.s->fill()->copyLayer()->children().size(), 0u);
     EXPECT_TRUE(c.el("a2")->visible());
     EXPECT_TRUE(c.s->pens().following() && c.s->pens().inHand());
     c.move(QPointF(300, 300));
@@ -298,7 +298,7 @@ namespace {
 
 struct Chart : Colour {
     HundredChartScreen* s = open<HundredChartScreen>(13, "tiandi1");
-    size_t copies() const { return s->fill().toyBox()->children().size(); }
+    size_t copies() const { return s->fill().copyLayer()->children().size(); }
     int stackOf(const std::string& name) const { return screenRoot()->indexOf(el(name)); }
     void pressTile(const std::string& tile, QPointF to) { dragTo(at(tile), to); }
     double overlay(const char* name) const {
@@ -315,7 +315,7 @@ TEST(HundredChart, PenModeAndTileMode) {
     c.pressTile("a0", c.origin("s7"));
     c.pressTile("a2", c.origin("s101"));  // a copy parked beside the chart
     ASSERT_EQ(c.copies(), 2u);
-    stage::Element* seven = c.s->fill().toyBox()->children()[0].get();
+    stage::Element* seven = c.s->fill().copyLayer()->children()[0].get();
     EXPECT_EQ(seven->mapToWindow(QPointF(0, 0)), c.origin("s7")) << "the copy snaps onto its square";
     EXPECT_EQ(c.el("s7")->text(), "") << "no label is written into a square";
     c.tap(c.origin("s1"));
@@ -335,7 +335,7 @@ TEST(HundredChart, PenModeAndTileMode) {
     EXPECT_EQ(c.copies(), 2u) << "pen mode: a tile makes no copy";
     // The parked copy, dragged over the raised squares and released there, is not left on the
     // pointer: it is dropped where it was released, and the chain drop puts it on the square.
-    stage::Element* parked = c.s->fill().toyBox()->children()[1].get();
+    stage::Element* parked = c.s->fill().copyLayer()->children()[1].get();
     c.dragTo(c.origin("s101") + QPointF(5, 5), c.origin("s30"));
     EXPECT_EQ(c.stage->dragged(), nullptr);
     c.move(QPointF(1000, 650));
@@ -384,7 +384,7 @@ TEST(HundredChart, RestartKeepsTheModeAndCopiesStayWhereTheyMissEverySquare) {
     ASSERT_NE(c.s, nullptr);
     for (int i = 0; i < 3; ++i) c.pressTile("a5", QPointF(900, 640));
     EXPECT_FALSE(c.el("a5")->visible()) << "the tile hides at its third copy";
-    stage::Element* loose = c.s->fill().toyBox()->children()[0].get();
+    stage::Element* loose = c.s->fill().copyLayer()->children()[0].get();
     EXPECT_EQ(loose->pos(), QPointF(900, 640)) << "no square's origin in its box: it stays";
     c.pressTile("a6", c.origin("s101"));
     c.colour("mcPen3", {"s5", "s6"});

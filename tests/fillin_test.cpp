@@ -131,7 +131,7 @@ TEST(TileFill, RestartClearsEverythingAlsoDuringAFollow) {
     s.release(s.at("a2"));  // the release ends nothing and drops nothing
     EXPECT_EQ(s.cell(0), "99");
     EXPECT_TRUE(s.el("a0")->visible());
-    EXPECT_EQ(s.screen().fill()->toyBox()->children().size(), 0u);
+    EXPECT_EQ(s.screen().fill()->copyLayer()->children().size(), 0u);
     s.move(QPointF(300, 300));
     s.advance(100);  // the follow has nothing left to move and never faults
     stage::Element* again = s.drop("a0", s.at("sa1"));
@@ -425,7 +425,7 @@ TEST(TileFillRules, KeyCheckComparesExactTextAndRestartEmptiesEveryRow) {
     c.clickEl("restart");
     for (int r = 0; r < s->fill()->groups(); ++r)
         for (int n = 0; n < s->fill()->cellsIn(r); ++n) EXPECT_EQ(s->fill()->cellText(r, n), "99");
-    EXPECT_EQ(s->fill()->toyBox()->children().size(), 0u);
+    EXPECT_EQ(s->fill()->copyLayer()->children().size(), 0u);
 }
 
 // ---- The child's own answer reads ---------------------------------------------------------------

@@ -150,7 +150,7 @@ TEST(BackgroundPen, APickSendsThePensHomeRaisesThePenAndItFollowsThePointer) {
     ASSERT_EQ(s->fill()->copies()[0].size(), 1u);
     EXPECT_EQ(s->fill()->newest()->pos(), QPointF(700, 600));
     EXPECT_EQ(p.el("mcPen2")->pos(), QPointF(700, 600));
-    EXPECT_GT(p.index("mcPen2"), p.index(s->fill()->toyBox()));
+    EXPECT_GT(p.index("mcPen2"), p.index(s->fill()->copyLayer()));
     p.release({700, 600});
 }
 
@@ -352,7 +352,7 @@ TEST(MaskedPen, EachPickUpSwapsThePenWithTheInkAndTheTrayPutsItBack) {
         EXPECT_EQ(pen->pos(), home);
         EXPECT_EQ(p.index(pen), stacked);
     }
-    EXPECT_LT(p.index(pen), p.index(s->fill()->toyBox())) << "copies lie above the pen";
+    EXPECT_LT(p.index(pen), p.index(s->fill()->copyLayer())) << "copies lie above the pen";
     // With the pen at home, pressing and moving anywhere draws nothing.
     p.line(p.drawSpot());
     EXPECT_EQ(p.segments(), 0u);
@@ -387,7 +387,7 @@ TEST(MaskedPen, TheExtraCellsOfEachScreen) {
         p.clickEl("restart");
         EXPECT_EQ(p.el("x4")->text(), "99");
         EXPECT_EQ(p.el("s12")->text(), "99");
-        EXPECT_EQ(s->fill()->toyBox()->children().size(), 0u);
+        EXPECT_EQ(s->fill()->copyLayer()->children().size(), 0u);
     }
     {  // Lesson 24: nothing touches its 42 pen-work boxes, restart included.
         Page p("menu/lession24/tiandi1");

@@ -102,9 +102,9 @@ TEST(ToyPanel, OpensClosedQuietAndWithoutCopies) {
     EXPECT_FALSE(c.el("panelHost")->visible());
     EXPECT_FALSE(c.el("menu")->visible());
     EXPECT_TRUE(c.soundLog().empty() || c.soundLog().back().rfind("stop", 0) == 0) << "no narration plays";
-    EXPECT_EQ(s->toys().fill().toyBox()->children().size(), 0u);
+    EXPECT_EQ(s->toys().fill().copyLayer()->children().size(), 0u);
     EXPECT_FALSE(c.el("btnRotate")->enabled());
-    EXPECT_EQ(c.el("sp"), s->toys().fill().toyBox()) << "the copy layer of the panel is sp";
+    EXPECT_EQ(c.el("sp"), s->toys().fill().copyLayer()) << "the copy layer of the panel is sp";
     EXPECT_EQ(c.screenRoot()->children().back().get(), c.el("sp")) << "above every placed element";
     c.clickEl("btnMenu");
     EXPECT_TRUE(c.el("panelHost")->visible());
@@ -211,7 +211,7 @@ TEST(ToyPanel, CopyLimitByRangeHidesTheItemAndRestartGivesItsFullLimitAgain) {
             c.clickEl("restart");
             EXPECT_EQ(s->offset(), 0);
             EXPECT_TRUE(c.el("panelHost")->visible()) << "restart leaves the panel open";
-            EXPECT_EQ(s->toys().fill().toyBox()->children().size(), 0u);
+            EXPECT_EQ(s->toys().fill().copyLayer()->children().size(), 0u);
             EXPECT_TRUE(s->toys().item(k.item)->visible());
             EXPECT_EQ(s->toys().item(k.item)->pos(), s->itemHome(k.item));
             scrollTo(c, *s, k.item);
@@ -271,7 +271,7 @@ TEST(ToyPanel, RotateTurnsTheNewestCopyThenTheCopyPressedLastAndNothingAfterRest
     EXPECT_TRUE(c.el("btnRotate")->enabled()) << "restart leaves the rotate button enabled";
     c.clickEl("btnRotate");  // its copy is gone: nothing happens
     c.advance(100);
-    EXPECT_EQ(s->toys().fill().toyBox()->children().size(), 0u);
+    EXPECT_EQ(s->toys().fill().copyLayer()->children().size(), 0u);
     // The newest copy is gone as well.
     stage::ElementPtr d = c.copyOf(s->toys(), 0, QPointF(300, 300))->ptr();
     c.clickEl("restart");
@@ -371,7 +371,7 @@ TEST(ToyShelf, MenuShowsAndHidesEveryItemAndTheLimitOutlastsIt) {
     c.clickEl("restart");
     EXPECT_EQ(c.countLines("aa"), 1);
     EXPECT_FALSE(c.el("menu")->visible());
-    EXPECT_EQ(s->toys().fill().toyBox()->children().size(), 0u);
+    EXPECT_EQ(s->toys().fill().copyLayer()->children().size(), 0u);
     c.clickEl("btnMenu");
     EXPECT_EQ(shown(), 25);
     for (int n = 0; n < 3; ++n) EXPECT_NE(c.copyOf(s->toys(), 4, QPointF(300, 300)), nullptr);
@@ -437,7 +437,7 @@ TEST(ToyShelf, PracticeShelfIsAlwaysOutAndItsAnswerButtonDoesNothing) {
     EXPECT_EQ(c.el("feedback"), nullptr);
     c.clickEl("restart");
     EXPECT_TRUE(s->toys().item(5)->visible());
-    EXPECT_EQ(s->toys().fill().toyBox()->children().size(), 0u);
+    EXPECT_EQ(s->toys().fill().copyLayer()->children().size(), 0u);
 }
 
 // ---- The drawing board ---------------------------------------------------------------------------
@@ -571,7 +571,7 @@ TEST(ToyBoard, StackingPutsTheInkUnderTheBoardAndThePenAboveTheToys) {
         int n = static_cast<int>(root->children().size());
         EXPECT_EQ(root->indexOf(c.el("penArea")), n - 1);
         EXPECT_EQ(root->indexOf(c.el("mcPen")), n - 2);
-        EXPECT_EQ(root->indexOf(s->toys().fill().toyBox()), n - 3);
+        EXPECT_EQ(root->indexOf(s->toys().fill().copyLayer()), n - 3);
         EXPECT_EQ(root->indexOf(s->board().ink()) + 1, root->indexOf(c.el("mcBoard")));
         EXPECT_FALSE(s->board().ink()->enabled());
     }
@@ -616,7 +616,7 @@ TEST(ToyBoard, ToysAndPenPlayTogetherAndRestartResetsTheToysAndTheInkOnly) {
     c.release(QPointF(520, 320));
 
     c.clickEl("restart");
-    EXPECT_EQ(s->toys().fill().toyBox()->children().size(), 0u);
+    EXPECT_EQ(s->toys().fill().copyLayer()->children().size(), 0u);
     EXPECT_FALSE(c.el("menu")->visible());
     EXPECT_FALSE(s->toys().item(0)->visible());
     EXPECT_EQ(b.ink()->segments(), 0u);

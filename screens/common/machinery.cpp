@@ -118,7 +118,7 @@ void TileFill::dropOnCells(stage::Element& copy) {
     }
 }
 
-void TileFill::restartF() {
+void TileFill::restart() {
     for (auto& t : tiles_)
         if (stage::Element* e = t.get()) e->setVisible(true);
     // Chained drops write no label and lay nothing on the cells, so those cells keep their own.

@@ -51,7 +51,7 @@ class TileFill {
 public:
     TileFill(BaseScreen& s, TileFillParams p);
     void setup();
-    void restartF();
+    void restart();  // restartF
 
     // Whether presses on the source tiles make copies (a screen may switch them off and on).
     void setTilesLive(bool live);
@@ -68,7 +68,7 @@ public:
     // copy layer (named after the layer the params give, "toyBox" by default).
     const std::vector<std::vector<stage::ElementPtr>>& copies() const { return copies_; }
     stage::Element* recordOf(int group, int n) const;
-    stage::Element* toyBox() const { return layer_.get(); }
+    stage::Element* copyLayer() const { return layer_.get(); }
     // The newest copy (null after restart).
     stage::Element* newest() const;
     stage::Element* tile(int t) const { return t >= 0 && t < static_cast<int>(tiles_.size()) ? tiles_[t].get() : nullptr; }

@@ -29,7 +29,7 @@ public:
 
     // The restart button's action (restartF): every copy goes, the tiles show again, the cells
     // read empty (kinds built on this one add their own).
-    virtual void restart() { fill_->restartF(); }
+    virtual void restart() { fill_->restart(); }
     // Whether the cells as they show now meet their rules (jisuan), without the verdict's movie.
     bool judgeCells() const { return TileFillData::judge(*fill_, rules_); }
 

@@ -156,7 +156,7 @@ bool ColourPenScreen::judgeOther() {
 }
 
 void ColourPenScreen::onRestart() {
-    if (fill_) fill_->restartF();
+    if (fill_) fill_->restart();
     cells_.blank();
     pens_.restart(data_.pens.atRestart);
     pieces_.home();

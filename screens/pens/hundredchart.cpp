@@ -49,7 +49,7 @@ void HundredChartScreen::enterTileMode() {
     pens_.putDown();
     fill_->setTilesLive(true);
     cells_.unwire();
-    if (stage::Element* box = fill_->toyBox(); box && box->parent()) box->parent()->raiseToTop(box);
+    if (stage::Element* box = fill_->copyLayer(); box && box->parent()) box->parent()->raiseToTop(box);
 }
 
 void HundredChartScreen::onCellClicked(int n, stage::Clip& cell) {
@@ -74,7 +74,7 @@ void HundredChartScreen::onCellClicked(int n, stage::Clip& cell) {
 }
 
 void HundredChartScreen::onRestart() {
-    fill_->restartF();
+    fill_->restart();
     cells_.blank();
 }
 

@@ -16,7 +16,7 @@ const stage::Schema<ToyShelfScreen::Data>& ToyBoardScreen::schema() {
 
 void ToyBoardScreen::setup() {
     setupShelf(read(schema()));
-    board_.setup(toys_.fill().toyBox());
+    board_.setup(toys_.fill().copyLayer());
 }
 
 void ToyBoardScreen::onRestart() {

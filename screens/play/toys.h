@@ -46,7 +46,7 @@ public:
     // the screen has one (`rotates`), disables the rotate button and wires it.
     void setup(bool rotates);
     // Every copy removed, every copy list emptied, every item shown.
-    void restart() { fill_->restartF(); }  // restartF
+    void restart() { fill_->restart(); }  // restartF
     // The copy the rotate button turns now (null when restart has removed it).
     stage::Element* toTurn() const;
 
